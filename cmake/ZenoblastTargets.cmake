@@ -1,0 +1,39 @@
+# Shared settings for every target of the project: warnings, sanitizers and the
+# helpers that add libraries, tests and benchmarks with them.
+
+add_library(zb_options INTERFACE)
+target_compile_options(zb_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+                                            -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+if(ZB_WARNINGS_AS_ERRORS)
+    target_compile_options(zb_options INTERFACE -Werror)
+endif()
+if(ZB_SANITIZE)
+    target_compile_options(zb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(zb_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# zb_add_library(NAME SOURCES ... [DEPS ...])
+# One static library per folder; its headers are included as "folder/header.h" from the repository root.
+function(zb_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE zb_options)
+endfunction()
+
+# zb_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+function(zb_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock zb_options)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# zb_add_bench(NAME SOURCES ... [DEPS ...])
+function(zb_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark zb_options)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,95 @@
+#include "game/core/glow.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace zb {
+namespace {
+
+    float f(double v) { return static_cast<float>(v); }
+
+} // namespace
+
+void drawGlowLine(GraphicsLayer& layer, double x1, double y1, double x2, double y2, Color color,
+                  const GlowPasses& passes)
+{
+    // Three separate paths, so the passes add up on an additive layer.
+    for (const GlowPass& pass : passes) {
+        layer.lineStyle(pass.width, color, pass.alpha);
+        layer.beginPath();
+        layer.moveTo(f(x1), f(y1));
+        layer.lineTo(f(x2), f(y2));
+        layer.strokePath();
+    }
+}
+
+void drawGlowLine(GraphicsLayer& layer, const ScreenSegment& s, Color color, const GlowPasses& passes)
+{
+    drawGlowLine(layer, s.x1, s.y1, s.x2, s.y2, color, passes);
+}
+
+void drawGlowPolygon(GraphicsLayer& layer, std::span<const Point2> points, Color color)
+{
+    if (points.empty())
+        return;
+    for (const GlowPass& pass : GLOW_PASSES) {
+        layer.lineStyle(pass.width, color, pass.alpha);
+        layer.beginPath();
+        layer.moveTo(f(points[0].x), f(points[0].y));
+        for (std::size_t i = 1; i < points.size(); ++i)
+            layer.lineTo(f(points[i].x), f(points[i].y));
+        layer.closePath();
+        layer.strokePath();
+    }
+}
+
+void drawDiamond(GraphicsLayer& layer, double x, double y, double r, Color color)
+{
+    const std::array<Point2, 4> points = { { { x, y - r }, { x + r, y }, { x, y + r }, { x - r, y } } };
+    drawGlowPolygon(layer, points, color);
+}
+
+void fillBlackDisc(GraphicsLayer& layer, double x, double y, double r)
+{
+    layer.fillStyle(0x000000, 1.0f);
+    layer.beginPath();
+    // 33 points from angle 0: the last repeats the first.
+    for (int k = 0; k <= 32; ++k) {
+        const double theta = k / 32.0 * 2.0 * std::numbers::pi;
+        const float px = f(x + r * std::cos(theta)), py = f(y + r * std::sin(theta));
+        if (k == 0)
+            layer.moveTo(px, py);
+        else
+            layer.lineTo(px, py);
+    }
+    layer.closePath();
+    layer.fillPath();
+}
+
+void transformModel(std::span<const Segment3> edges, double x, double y, double k, double angle,
+                    std::vector<ScreenSegment>& out)
+{
+    out.clear();
+    out.reserve(edges.size());
+    const double cosA = std::cos(angle);
+    const double sinA = std::sin(angle);
+    for (const Segment3& edge : edges) {
+        double fx = edge.from[0], fy = edge.from[1];
+        double tx = edge.to[0], ty = edge.to[1];
+        if (angle != 0.0) {
+            const double rfx = fx * cosA - fy * sinA, rfy = fx * sinA + fy * cosA;
+            const double rtx = tx * cosA - ty * sinA, rty = tx * sinA + ty * cosA;
+            fx = rfx, fy = rfy, tx = rtx, ty = rty;
+        }
+        out.push_back({ x + fx * k, y + fy * k, x + tx * k, y + ty * k, edge.c });
+    }
+}
+
+std::vector<ScreenSegment> transformModel(std::span<const Segment3> edges, double x, double y, double k, double angle)
+{
+    std::vector<ScreenSegment> out;
+    transformModel(edges, x, y, k, angle, out);
+    return out;
+}
+
+} // namespace zb

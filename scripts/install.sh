@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test. Safe to run again: packages already
+# present are left alone, and the package lists are refreshed at most once per run.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config git
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # desktop shell
+    qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev qt6-multimedia-dev
+    # rendering: GL loading, EGL surfaceless offscreen on Mesa (llvmpipe)
+    libepoxy-dev libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
+    # text, images, music, compressed assets
+    libstb-dev fonts-dejavu-core libmpg123-dev lame libbrotli-dev
+    # window and sound tests
+    xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install: every package is present"
+    exit 0
+fi
+
+echo "install: missing packages: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO=sudo
+    else
+        echo "install: cannot install as a normal user without sudo; as root run: apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+else
+    SUDO=
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    echo "install: apt-get could not install: ${missing[*]}" >&2
+    exit 1
+fi
+echo "install: done"
