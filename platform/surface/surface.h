@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/gfx/mesh_layer.h"
+#include "platform/surface/clock.h"
 #include "platform/surface/display_list.h"
 #include "platform/surface/image_object.h"
+#include "platform/surface/key_value_store.h"
 #include "platform/surface/keyboard.h"
 #include "platform/surface/listener_list.h"
+#include "platform/surface/random.h"
 #include "platform/surface/scene.h"
 #include "platform/surface/text_object.h"
 #include "platform/surface/timer_queue.h"
@@ -19,10 +22,6 @@
 #include <vector>
 
 namespace zb {
-
-class Clock;
-class KeyValueStore;
-class Random;
 
 // The game surface: a fixed logical size, the registered scenes with one running at a time, the shared registry,
 // keyboard state, timers and the running scene's display list. The host drives it: refresh() once per display
