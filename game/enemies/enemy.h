@@ -1,0 +1,152 @@
+#pragma once
+
+#include "game/enemies/path.h"
+#include "platform/gfx/color.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+// One enemy ship. It decides nothing by itself: the wave director creates it, starts its entrance and its dives and
+// calls `update` once per frame with the live position of its formation slot; the collision tests call `hit` and
+// `kill`; everything else reads its fields.
+
+namespace zb {
+
+class Random;
+struct CapturedShip;
+
+enum class EnemyType { Grunt, Attacker, Commander, Spinner, Bomber, Guardian, Phantom, Swarm, Boss };
+
+inline constexpr std::array<EnemyType, 9> ALL_ENEMY_TYPES = {
+    EnemyType::Grunt,
+    EnemyType::Attacker,
+    EnemyType::Commander,
+    EnemyType::Spinner,
+    EnemyType::Bomber,
+    EnemyType::Guardian,
+    EnemyType::Phantom,
+    EnemyType::Swarm,
+    EnemyType::Boss,
+};
+
+// The lower-case key ("grunt", ...) used for score and colour look-ups, statistics and the state dump.
+std::string_view typeName(EnemyType type);
+std::optional<EnemyType> enemyTypeFromName(std::string_view name);
+
+// Hit points by type, in the order of EnemyType.
+inline constexpr std::array<int, 9> HP_TABLE = { 1, 1, 2, 1, 2, 3, 1, 1, 2 };
+
+enum class EnemyState {
+    Queued,
+    Entering,
+    Holding,
+    PreDive,
+    Diving,
+    Returning,
+    ReEntering,
+    TractorDiving,
+    TractorBeaming,
+    TractorCapturing,
+    TractorReturning,
+    Dead,
+    Exited,
+};
+
+// "queued", "entering", "holding", "pre_dive", "diving", "returning", "re-entering", "tractor_diving",
+// "tractor_beaming", "tractor_capturing", "tractor_returning", "dead", "exited".
+std::string_view stateName(EnemyState state);
+
+struct Enemy
+{
+    // Draws the phantom's fade phase from random; later draws (dive wind-up jitter, re-entry drift) use it too, so it
+    // must outlive the enemy.
+    Enemy(EnemyType type, int row, int col, Random& random);
+
+    EnemyType type; // fixed at creation
+    int row; // formation row 0..4, 0 at the top; 0 in challenge stages
+    int col; // formation column 0..9; running number in challenge stages
+    EnemyState state = EnemyState::Queued;
+    bool alive = true;
+    int entranceGroup = -1; // group of four it enters with; -1 in challenge stages
+    int maxHp; // hit points
+    int hp; // hit points
+    double hitFlashTimer = 0; // s of white flash left after a survived hit
+    double x = 0; // px
+    double y = 0; // px
+    double z = 0; // depth
+    Path entrancePath;
+    double entranceT = 0; // progress along entrancePath
+    double entranceSpeed = 1; // progress per s
+    Path divePath;
+    double diveT = 0; // progress along divePath
+    double diveSpeed = 1; // progress per s
+    int diveShots = 0; // shots fired in the current dive
+    double spinAngle = 0; // rad; spinners only
+    double phantomTimer; // s; phantoms only, starts anywhere in [0, 2 pi)
+    bool isBoss;
+    CapturedShip* capturedShip = nullptr; // the fighter this boss holds
+    double beamTimer = 0; // ms of beam left in the tractor states
+    bool beamActive = false; // the tractor beam is drawn and live
+    Path tractorPath;
+    double tractorT = 0; // progress along tractorPath
+    double returnStartX = 0; // px
+    double returnStartY = 0; // px
+    double returnStartZ = 0; // depth
+    double returnT = 0; // progress of a return to the slot
+    int bossPhase = 1; // 2 once a boss has been hit
+    int behaviorType = 0; // boss behaviour 0..3, set per wave
+    int scoreValue; // points when killed while not diving
+    int scoreDiving; // points when killed while diving
+    EnemyState killedInState = EnemyState::Queued; // meaningful once killed
+    double preDiveTimer = 0; // ms into the wind-up
+    double preDiveDuration = 0; // ms the wind-up lasts
+    double _preDiveStartZ = 0; // depth when the wind-up began
+    bool isChallengeEnemy = false;
+
+    int damageLevel() const { return maxHp - hp; }
+    Color color() const; // main line colour, recomputed on each read
+    Color color2() const; // accent line colour, recomputed on each read
+    bool isPreDive() const { return state == EnemyState::PreDive; }
+    bool isDiving() const;
+    bool isBeaming() const { return state == EnemyState::TractorBeaming; }
+    bool isTargetable() const;
+    double phantomAlpha() const; // opacity 0..1
+    std::string_view stateName() const { return zb::stateName(state); }
+    std::string_view typeName() const { return zb::typeName(type); }
+
+    // Takes one hit point; true if the enemy survives.
+    bool hit();
+    // Kills at once whatever the hit points are (ramming).
+    void kill();
+
+    void startEntrance(const Path& path, double speed);
+    // Starts the wind-up of 300 to 450 ms that precedes a dive along path.
+    void startDive(const Path& path, double speed);
+    void startTractorDive(const Path& path);
+
+    // Advances by dt seconds; (slotX, slotY, slotZ) is where the enemy's formation slot is this frame.
+    void update(double dt, double slotX, double slotY, double slotZ);
+
+private:
+    Color shade(Color base) const;
+    double phantomWave() const;
+    void runTimers(double dt);
+    void setPosition(const Point3& p);
+    void settle(double slotX, double slotY, double slotZ);
+    void beginReturn(EnemyState returnState);
+    void updateEntering(double dt, double slotX, double slotY, double slotZ);
+    void updatePreDive(double dt, double slotX, double slotY, double slotZ);
+    void updateDiving(double dt, double slotX);
+    void updateStraightReturn(double dt, double rate, double slotX, double slotY, double slotZ);
+    void updateReEntering(double dt, double slotX, double slotY, double slotZ);
+    void updateTractorDiving(double dt);
+    void updateTractorBeaming(double dt);
+    void updateTractorCapturing(double dt);
+
+    Random* m_random;
+    Color m_baseColor;
+    Color m_baseColor2;
+};
+
+} // namespace zb
