@@ -1,0 +1,297 @@
+#include "platform/surface/file_key_value_store.h"
+#include "tests/support/case_name.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace zb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zb-store-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        EXPECT_NE(made, nullptr);
+        m_path = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::size_t countEntries(const fs::path& dir)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+struct KeyCase
+{
+    std::string name;
+    std::string key;
+    bool valid;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoreKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(StoreKeys, OnlyPlainNamesAreAccepted)
+{
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(isValidStoreKey(c.key), c.valid);
+
+    TempDir dir;
+    FileKeyValueStore files(dir.path() / "store");
+    MemoryKeyValueStore memory;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(files.set(c.key, "1"), c.valid);
+    EXPECT_EQ(memory.set(c.key, "1"), c.valid);
+    testing::internal::GetCapturedStderr();
+    if (!c.valid) {
+        // Nothing may appear outside the store directory, nor inside it.
+        EXPECT_EQ(countEntries(dir.path()), 0u);
+        EXPECT_EQ(memory.keys().size(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyValueStore, StoreKeys,
+    testing::Values(KeyCase { "plain", "zenoblast-highscore", true },
+        KeyCase { "dots_and_underscores", "a.b_c-D9", true }, KeyCase { "empty", "", false },
+        KeyCase { "dot", ".", false }, KeyCase { "dot_dot", "..", false },
+        KeyCase { "parent_path", "../escape", false }, KeyCase { "slash", "a/b", false },
+        KeyCase { "absolute", "/etc/passwd", false }, KeyCase { "hidden", ".hidden", false },
+        KeyCase { "space", "high score", false }, KeyCase { "backslash", "a\\b", false },
+        KeyCase { "nul", std::string("a\0b", 3), false }, KeyCase { "non_ascii", "h\xc3\xb6he", false },
+        KeyCase { "longest", std::string(kMaxStoreKeyLength, 'k'), true },
+        KeyCase { "too_long", std::string(kMaxStoreKeyLength + 1, 'k'), false }),
+    test::CaseName());
+
+TEST(FileKeyValueStore, MissingKeyIsNullopt)
+{
+    TempDir dir;
+    FileKeyValueStore store(dir.path());
+    EXPECT_EQ(store.get("zenoblast-highscore"), std::nullopt);
+    FileKeyValueStore nowhere(dir.path() / "not-made-yet");
+    EXPECT_EQ(nowhere.get("zenoblast-highscore"), std::nullopt);
+    EXPECT_TRUE(nowhere.keys().empty());
+}
+
+TEST(FileKeyValueStore, ValuesSurviveANewStoreAndTheDirectoryIsMadeOnFirstWrite)
+{
+    TempDir dir;
+    const fs::path where = dir.path() / "config" / "zenoblast";
+    {
+        FileKeyValueStore store(where);
+        EXPECT_TRUE(store.set("zenoblast-highscore", "48210"));
+        EXPECT_TRUE(store.set("zenoblast-display-mode", "crt"));
+        EXPECT_TRUE(store.set("zenoblast-display-mode", "vector"));
+        EXPECT_TRUE(store.set("empty", ""));
+    }
+    FileKeyValueStore reopened(where);
+    EXPECT_EQ(reopened.get("zenoblast-highscore"), "48210");
+    EXPECT_EQ(reopened.get("zenoblast-display-mode"), "vector");
+    EXPECT_EQ(reopened.get("empty"), "");
+    const std::vector<std::string> keys = { "empty", "zenoblast-display-mode", "zenoblast-highscore" };
+    EXPECT_EQ(reopened.keys(), keys);
+    EXPECT_EQ(countEntries(where), 3u); // no temporary files left behind
+}
+
+TEST(FileKeyValueStore, UnwritableDirectoryIsIgnoredAndLoggedOnce)
+{
+    TempDir dir;
+    // A regular file where the directory should be: no one, root included, can make a directory below it.
+    const fs::path blocker = dir.path() / "blocker";
+    std::ofstream(blocker) << "x";
+    FileKeyValueStore store(blocker / "zenoblast");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.set("zenoblast-highscore", "100"));
+    EXPECT_FALSE(store.set("zenoblast-highscore", "200"));
+    EXPECT_FALSE(store.set("zenoblast-display-mode", "crt"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.get("zenoblast-highscore"), std::nullopt);
+    EXPECT_TRUE(store.keys().empty());
+
+    std::size_t lines = 0;
+    for (const char c : log)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 1u) << log;
+    EXPECT_EQ(log.rfind("[STORE]", 0), 0u) << log;
+}
+
+TEST(FileKeyValueStore, NoDirectoryKnownIsIgnored)
+{
+    FileKeyValueStore store { fs::path {} };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.set("zenoblast-highscore", "1"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.get("zenoblast-highscore"), std::nullopt);
+}
+
+// Stops a write at a chosen point, the way a crash, a full disk or a pulled plug would.
+class FailingStore final : public FileKeyValueStore
+{
+public:
+    enum class FailAt {
+        HalfWritten, // the temporary file holds part of the new value
+        BeforeRename, // the temporary file is complete and flushed, the rename never happens
+    };
+
+    FailingStore(fs::path dir, FailAt at)
+        : FileKeyValueStore(std::move(dir))
+        , m_at(at)
+    {
+    }
+
+protected:
+    bool writeBytes(int fd, std::string_view bytes) override
+    {
+        if (m_at != FailAt::HalfWritten)
+            return FileKeyValueStore::writeBytes(fd, bytes);
+        FileKeyValueStore::writeBytes(fd, bytes.substr(0, bytes.size() / 2));
+        errno = ENOSPC;
+        return false;
+    }
+    bool replaceFile(const fs::path& from, const fs::path& to) override
+    {
+        if (m_at != FailAt::BeforeRename)
+            return FileKeyValueStore::replaceFile(from, to);
+        errno = EIO;
+        return false;
+    }
+
+private:
+    FailAt m_at;
+};
+
+void PrintTo(FailingStore::FailAt at, std::ostream* os)
+{
+    *os << (at == FailingStore::FailAt::HalfWritten ? "half written" : "before rename");
+}
+
+class InterruptedWrite : public testing::TestWithParam<FailingStore::FailAt>
+{
+};
+
+TEST_P(InterruptedWrite, LeavesTheOldValueWhole)
+{
+    TempDir dir;
+    FileKeyValueStore healthy(dir.path());
+    ASSERT_TRUE(healthy.set("zenoblast-highscore", "12345"));
+
+    FailingStore failing(dir.path(), GetParam());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(failing.set("zenoblast-highscore", "99999999"));
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(failing.get("zenoblast-highscore"), "12345");
+    EXPECT_EQ(FileKeyValueStore(dir.path()).get("zenoblast-highscore"), "12345");
+    EXPECT_EQ(healthy.keys(), std::vector<std::string> { "zenoblast-highscore" });
+    EXPECT_EQ(countEntries(dir.path()), 1u); // the partial temporary file was removed
+
+    // The store is still usable once the fault is gone.
+    EXPECT_TRUE(healthy.set("zenoblast-highscore", "99999999"));
+    EXPECT_EQ(healthy.get("zenoblast-highscore"), "99999999");
+}
+
+INSTANTIATE_TEST_SUITE_P(FileKeyValueStore, InterruptedWrite,
+    testing::Values(FailingStore::FailAt::HalfWritten, FailingStore::FailAt::BeforeRename),
+    [](const testing::TestParamInfo<FailingStore::FailAt>& row) {
+        return row.param == FailingStore::FailAt::HalfWritten ? std::string("half_written")
+                                                              : std::string("before_rename");
+    });
+
+TEST(FileKeyValueStore, TemporaryFilesLeftByACrashAreNotKeys)
+{
+    TempDir dir;
+    FileKeyValueStore store(dir.path());
+    ASSERT_TRUE(store.set("zenoblast-highscore", "10"));
+    std::ofstream(dir.path() / ".zenoblast-highscore.Ab12Cd") << "999";
+    EXPECT_EQ(store.keys(), std::vector<std::string> { "zenoblast-highscore" });
+    EXPECT_EQ(store.get("zenoblast-highscore"), "10");
+}
+
+class EnvVar
+{
+public:
+    EnvVar(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvVar()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(FileKeyValueStore, DefaultDirectoryFollowsXdgThenHome)
+{
+    {
+        EnvVar xdg("XDG_CONFIG_HOME", "/tmp/xdg");
+        EnvVar home("HOME", "/home/pilot");
+        EXPECT_EQ(FileKeyValueStore::defaultDirectory(), fs::path("/tmp/xdg/zenoblast"));
+    }
+    {
+        EnvVar xdg("XDG_CONFIG_HOME", "relative/dir"); // not absolute: ignored
+        EnvVar home("HOME", "/home/pilot");
+        EXPECT_EQ(FileKeyValueStore::defaultDirectory(), fs::path("/home/pilot/.config/zenoblast"));
+    }
+    {
+        EnvVar xdg("XDG_CONFIG_HOME", nullptr);
+        EnvVar home("HOME", nullptr);
+        EXPECT_TRUE(FileKeyValueStore::defaultDirectory().empty());
+    }
+}
+
+TEST(MemoryKeyValueStore, KeepsValuesAndListsKeysSorted)
+{
+    MemoryKeyValueStore store;
+    EXPECT_EQ(store.get("b"), std::nullopt);
+    EXPECT_TRUE(store.set("b", "2"));
+    EXPECT_TRUE(store.set("a", "1"));
+    EXPECT_TRUE(store.set("b", "3"));
+    EXPECT_EQ(store.get("b"), "3");
+    EXPECT_EQ(store.keys(), (std::vector<std::string> { "a", "b" }));
+}
+
+} // namespace
+} // namespace zb
