@@ -157,6 +157,18 @@ TEST_F(SurfaceTest, RestartingTheSameSceneRunsItAfresh)
     EXPECT_EQ(std::count(log.begin(), log.end(), "GameScene shutdown handler"), 1);
 }
 
+TEST_F(SurfaceTest, ALaterStartInTheSameFrameReplacesAnEarlierOne)
+{
+    frame();
+    log.clear();
+    surface.startScene("GameScene", { { "demo", true } });
+    surface.startScene("TitleScene");
+    frame();
+    EXPECT_THAT(log,
+        ElementsAre("TitleScene shutdown handler", "TitleScene shutdown", "TitleScene init demo=false",
+            "TitleScene preload", "TitleScene create"));
+}
+
 TEST_F(SurfaceTest, UnknownSceneKeyIsRefused)
 {
     frame();
