@@ -129,10 +129,10 @@ void WaveSystem::releaseDueEntrances()
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entranceQueue.size(); ++i) {
         EntranceQueueEntry& entry = entranceQueue[i];
-        if (entry.delay <= entranceTimer)
-            enemies[entry.enemy].startEntrance(entry.path, entry.speed);
-        else
+        if (entry.delay > entranceTimer)
             entranceQueue[kept++] = entry;
+        else if (enemies[entry.enemy].alive) // one killed before its turn has nothing left to fly
+            enemies[entry.enemy].startEntrance(entry.path, entry.speed);
     }
     entranceQueue.resize(kept);
 }
