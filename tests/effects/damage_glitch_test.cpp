@@ -95,6 +95,8 @@ struct GoldenCase
     double nowMs;
     std::vector<int> dropped;
     std::vector<std::pair<int, double>> shifted; // line, dx
+
+    friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DamageGlitchGolden : public testing::TestWithParam<GoldenCase>
@@ -140,6 +142,8 @@ struct SameCase
     double nowA;
     int levelB;
     double nowB;
+
+    friend void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DamageGlitchSame : public testing::TestWithParam<SameCase>
