@@ -208,11 +208,15 @@ bool AudioGraph::stop(AudioNode node, double when)
 
 void AudioGraph::release(AudioNode node)
 {
+    collect();
     Handle* h = live(node);
     if (!h || h->kind == NodeKind::Destination)
         return;
     h->released = true;
-    send({ .op = CommandOp::Release, .node = node.index });
+    if (h->ended)
+        recycle(node.index); // the audio thread is already done with it
+    else
+        send({ .op = CommandOp::Release, .node = node.index });
 }
 
 bool AudioGraph::commit()
