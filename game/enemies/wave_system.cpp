@@ -75,6 +75,7 @@ void WaveSystem::startNormalWave(Formation& formation)
     // Reserved up front: entrance entries and bosses refer into this list, which must not move during the wave.
     enemies.reserve(WAVE_SIZE);
     entranceQueue.reserve(WAVE_SIZE);
+    _aliveSlots.reserve(WAVE_SIZE);
     for (std::size_t i = 0; i < layout.enemies.size(); ++i) {
         const WaveEntry& entry = layout.enemies[i];
         Enemy& enemy = enemies.emplace_back(entry.type, entry.row, entry.col, *m_random);
