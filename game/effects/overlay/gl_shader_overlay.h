@@ -1,0 +1,99 @@
+#pragma once
+
+#include "game/effects/overlay/overlay_frame_clock.h"
+#include "game/effects/overlay/shader_overlay.h"
+#include "platform/render/renderer.h"
+
+#include <memory>
+
+// Free of GL headers (GL names are plain unsigned ints), so hosts that bring their own, such as Qt, can include it.
+
+namespace zb {
+
+class KeyValueStore;
+
+// Where an overlay frame lands: a rectangle of the target framebuffer in its device pixels, origin bottom left.
+struct OverlayViewport
+{
+    int x = 0; // px
+    int y = 0; // px
+    int width = 0; // px
+    int height = 0; // px
+};
+
+// The display post-processing on the GPU: takes the game frame straight from the renderer's texture, draws it in
+// the current mode (vector monitor with bloom and phosphor trails, or CRT) and shows it over the game area.
+//
+// Hosts call render() once per display refresh, right after the renderer has drawn that refresh's frame, with the
+// GL context that created the overlay current. Programs and buffers are made once; the trail history and the bloom
+// buffers are remade only when the output size changes, which clears the trails.
+class GlShaderOverlay final : public ShaderOverlay
+{
+public:
+    ~GlShaderOverlay() override; // needs the overlay's GL context current
+    GlShaderOverlay(const GlShaderOverlay&) = delete;
+    GlShaderOverlay& operator=(const GlShaderOverlay&) = delete;
+
+    // One overlay frame. width x height is the output size in logical pixels (the game area's size: 768 x 672 in
+    // the window, larger in full screen): the size the picture is processed at. The result goes into `viewport`
+    // of targetFramebuffer (0: the default framebuffer), scaled with linear filtering when the viewport has
+    // another size, as on a high-density screen. nowSec is a monotonic time in seconds; the phosphor decay follows
+    // the step from the previous frame.
+    //
+    // frameTexture is the renderer's 768 x 672 frame texture (top row first). Its filtering is switched for the
+    // frame (NEAREST for the CRT) and restored to LINEAR. A zero-sized output is skipped without counting as a
+    // frame: false then. Leaves targetFramebuffer bound, blending and scissoring off and no program in use.
+    bool render(
+        GlName frameTexture, int width, int height, double nowSec, GlName targetFramebuffer, OverlayViewport viewport);
+
+    // The same, filling targetFramebuffer from its origin at width x height.
+    bool render(GlName frameTexture, int width, int height, double nowSec, GlName targetFramebuffer = 0)
+    {
+        return render(frameTexture, width, height, nowSec, targetFramebuffer, { 0, 0, width, height });
+    }
+
+    // The share of the previous picture the last vector frame kept (1 before the first frame).
+    double lastPhosphorDecay() const { return m_lastDecay; }
+
+    // Sizes of the trail history and the bloom buffers, 0 x 0 before the first vector frame; for tests.
+    OverlayViewport historySize() const { return { 0, 0, m_history[0].width, m_history[0].height }; }
+    OverlayViewport bloomSize() const { return { 0, 0, m_bloom[0].width, m_bloom[0].height }; }
+
+private:
+    struct Impl; // the programs and the quad, defined with the GL code
+    friend std::unique_ptr<GlShaderOverlay> createShaderOverlay(KeyValueStore& store);
+
+    // A texture with its framebuffer, as the target of one pass and the input of the next.
+    struct Buffer
+    {
+        GlName texture = 0;
+        GlName framebuffer = 0;
+        int width = 0; // px
+        int height = 0; // px
+    };
+
+    GlShaderOverlay(KeyValueStore& store, std::unique_ptr<Impl> impl);
+
+    void runVector(
+        GlName frameTexture, int width, int height, double nowSec, double dt, GlName target, OverlayViewport viewport);
+    void runCrt(GlName frameTexture, int width, int height, double nowSec, GlName target, OverlayViewport viewport);
+    bool ensureBuffer(Buffer& buffer, int width, int height);
+    void releaseBuffer(Buffer& buffer);
+    void drawQuad();
+
+    std::unique_ptr<Impl> m_impl;
+    OverlayFrameClock m_clock;
+    Buffer m_history[2];
+    Buffer m_bloom[2]; // A then B
+    Buffer m_scaled; // the CRT picture at output size when the viewport has another size
+    int m_historyIndex = 0; // the history buffer the next vector frame writes
+    double m_lastDecay = 1.0;
+};
+
+// Makes the overlay in the GL context current on this thread and starts it in the stored mode. Null when there is
+// no context or it cannot run GLSL ES 1.00 shaders ("WebGL not supported" on the console), or when a program does
+// not build (its compile or link log on the console); the host then shows the raw frame, and with nothing
+// published under `shaderOverlay` the game runs in the vector mode.
+std::unique_ptr<GlShaderOverlay> createShaderOverlay(KeyValueStore& store);
+
+} // namespace zb
