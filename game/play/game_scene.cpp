@@ -1,0 +1,792 @@
+#include "game/play/game_scene.h"
+
+#include "game/play/display_mode_source.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/key_value_store.h"
+#include "platform/surface/random.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace zb {
+namespace {
+
+constexpr std::string_view HIGH_SCORE_KEY = "zenoblast-highscore";
+constexpr std::string_view TITLE_SCENE = "TitleScene";
+constexpr double WAVE_MESSAGE_MS = 2000;
+constexpr double SHAKE_DECAY = 0.88; // per frame, not per second
+constexpr double SHAKE_CUTOFF = 0.3; // px
+constexpr double RAPID_FIRE_INTERVAL_S = 0.12;
+constexpr double PERFORMANCE_WINDOW_S = 8;
+constexpr double TOUCH_EDGE_MARGIN = 16; // px
+constexpr int GROUP_SIZE = 4;
+constexpr long long GROUP_BONUS = 1000; // points
+constexpr Color WHITE = 0xFFFFFF;
+
+bool killedWhileDiving(const Enemy& enemy)
+{
+    switch (enemy.killedInState) {
+    case EnemyState::Diving:
+    case EnemyState::TractorDiving:
+    case EnemyState::TractorBeaming:
+    case EnemyState::TractorCapturing:
+        return true;
+    case EnemyState::Queued:
+    case EnemyState::Entering:
+    case EnemyState::Holding:
+    case EnemyState::PreDive:
+    case EnemyState::Returning:
+    case EnemyState::ReEntering:
+    case EnemyState::TractorReturning:
+    case EnemyState::Dead:
+    case EnemyState::Exited:
+        return false;
+    }
+    return false;
+}
+
+bool inTractorState(const Enemy& enemy)
+{
+    return enemy.state == EnemyState::TractorDiving || enemy.state == EnemyState::TractorBeaming
+        || enemy.state == EnemyState::TractorCapturing || enemy.state == EnemyState::TractorReturning;
+}
+
+// The leading decimal integer of a stored text; none when it does not start with one.
+std::optional<long long> leadingInteger(std::string_view text)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+GameScene::GameScene(GameSceneServices services)
+    : Scene(std::string(KEY))
+    , m_services(std::move(services))
+{
+    m_drawing.damageGlitch = m_services.damageGlitch;
+}
+
+void GameScene::init(const Values& data)
+{
+    const bool* demo = data.get<bool>("demo");
+    _demoMode = demo && *demo;
+    _demoTimer = 0;
+    _demoMaxTime = 30;
+    const double wave = data.number("wave").value_or(1.0);
+    _startWave = std::isfinite(wave) && wave >= 1 ? static_cast<int>(std::min(wave, 1e6)) : 1;
+}
+
+void GameScene::preload()
+{
+    // The intro tune is decoded and held by the sound engine, which plays it on request.
+}
+
+void GameScene::create()
+{
+    soundEngine = registry().pointer<SoundPlayer>("soundEngine");
+    player = Player {};
+    bulletManager = BulletManager {};
+    formation = Formation {};
+    formation.crtMode = isCrtDisplay();
+
+    waveSystem = std::make_unique<WaveSystem>(random());
+    collisionSystem = CollisionSystem {};
+    explosionRenderer = m_services.makeExplosions ? m_services.makeExplosions() : nullptr;
+    if (explosionRenderer)
+        explosionRenderer->setCrtMode(formation.crtMode);
+
+    resetState();
+    _demoAI = _demoMode && m_services.makeDemoPilot ? m_services.makeDemoPilot() : nullptr;
+
+    wireCollisionCallbacks();
+    wireWaveCallbacks();
+
+    hud = std::make_unique<Hud>(clock(), registry());
+
+    bgGfx = &addGraphics();
+    bgGfx->setBlendMode(BlendMode::Additive);
+    bgGfx->setDepth(0);
+    maskGfx = &addGraphics();
+    maskGfx->setBlendMode(BlendMode::Normal);
+    maskGfx->setDepth(1);
+    gfx = &addGraphics();
+    gfx->setBlendMode(BlendMode::Additive);
+    gfx->setDepth(2);
+
+    createKeys();
+    _stars = createStarfield(random());
+
+    // The engine plays the tune at its fixed volume (0.12).
+    _introMusic = !_demoMode && soundEngine;
+    if (_introMusic)
+        soundEngine->playIntro();
+
+    onShutdown([this] { stopSounds(); });
+
+    waveSystem->waveNumber = _startWave - 1;
+    beginWave();
+}
+
+void GameScene::resetState()
+{
+    const auto& k = GameConstants;
+    score = 0;
+    _prevScore = 0;
+    _nextExtraLifeIndex = 0;
+    gameOver = false;
+    gameOverTimer = 0;
+    _paused = false;
+    _freezeTimer = 0;
+    _freezePendingExplosion.reset();
+    _shakeAmount = _shakeOffsetX = _shakeOffsetY = 0;
+    _ufo.reset();
+    _ufoSound.reset();
+    _ufoTimer = k.UFO_SPAWN_MIN + random().next() * (k.UFO_SPAWN_MAX - k.UFO_SPAWN_MIN);
+    _rapidFireTimer = _slowdownTimer = _magnetTimer = _timeFreezeTimer = 0;
+    _rapidFireCooldown = 0;
+    _stats = GameStats {};
+    riskMultiplier = 1;
+    riskBuildTimer = riskRetreatTimer = riskNoDiveTimer = 0;
+    _perfShotsFired = _perfShotsHit = 0;
+    _perfTimeSinceDeath = _perfWindowTimer = 0;
+    performanceProfile = PerformanceProfile {};
+    _floatingTexts.clear();
+}
+
+void GameScene::createKeys()
+{
+    Keyboard& keys = keyboard();
+    cursors = keys.createCursorKeys();
+    fireKey = &keys.addKey(KeyCode::Space);
+    fireKey2 = &keys.addKey(KeyCode::Z);
+    restartKey = &keys.addKey(KeyCode::Enter);
+    _paused = false;
+    // Every key-down counts, auto-repeat included: holding Escape flips the pause at the repeat rate.
+    keys.onKeyDown([this](int code, bool) {
+        if (code == KeyCode::Escape && !gameOver)
+            _paused = !_paused;
+    });
+}
+
+void GameScene::wireCollisionCallbacks()
+{
+    collisionSystem.onEnemyKilled = [this](Enemy& enemy) { onEnemyKilled(enemy); };
+    collisionSystem.onEnemyHit = [this](Enemy& enemy) { onEnemyHit(enemy); };
+    collisionSystem.onPlayerHit = [this] { onPlayerHit(); };
+    collisionSystem.onBeamCapture = [this](Enemy& boss) { onBeamCapture(boss); };
+    collisionSystem.onCapturedShipHit = [this](CapturedShip& ship) { onCapturedShipHit(ship); };
+    collisionSystem.onDualHit = [this] { onDualHit(); };
+    collisionSystem.onBulletDeflected = [this](Enemy& enemy) { onBulletDeflected(enemy); };
+    collisionSystem.onShieldBreak = [this] { onShieldBreak(); };
+}
+
+void GameScene::wireWaveCallbacks()
+{
+    WaveSystem& waves = *waveSystem;
+    waves.onDive = [this] {
+        if (soundEngine)
+            soundEngine->playDive();
+    };
+    waves.onEnemyFire = [this] {
+        if (soundEngine)
+            soundEngine->playEnemyFire();
+    };
+    waves.onTractorBeam = [this] {
+        if (soundEngine)
+            soundEngine->playTractorBeam();
+    };
+    waves.onCapture = [] {};
+    waves.onRescue = [this] {
+        if (soundEngine)
+            soundEngine->playRescue();
+    };
+    waves.onChallengeStart = [this] {
+        hud->showChallengeStart();
+        if (soundEngine)
+            soundEngine->playChallengeStart();
+    };
+    waves.onChallengeResult = [this](int hits, int total, bool perfect) { onChallengeResult(hits, total, perfect); };
+    waves.onChallengePerfect = [this] { onChallengePerfect(); };
+}
+
+void GameScene::stopSounds()
+{
+    if (_introMusic && soundEngine)
+        soundEngine->stopIntro();
+    _introMusic = false;
+    if (_ufoSound)
+        _ufoSound->stop();
+    _ufoSound.reset();
+}
+
+// ---- The frame ----
+
+void GameScene::update(double, double delta)
+{
+    const double dt = delta / 1000;
+    if (dt > MAX_FRAME_S)
+        return;
+    if (_demoMode && demoExitDue(dt))
+        return;
+    if (pauseHolds())
+        return;
+    updateStarfield(_stars, dt, random());
+    if (runDeathFreeze(dt))
+        return;
+    updateShake();
+    const FrameInput input = readInput(dt);
+    if (gameOver) {
+        if (gameOverExitDue(dt))
+            return;
+    } else {
+        runGameSteps(dt, input);
+    }
+    if (explosionRenderer)
+        explosionRenderer->update(delta);
+    ageFloatingTexts(dt);
+    _renderFrame(dt);
+}
+
+bool GameScene::demoExitDue(double dt)
+{
+    _demoTimer += dt;
+    const bool anyKey = anyKeyHeld();
+    if (!anyKey && _demoTimer < _demoMaxTime && !(gameOver && gameOverTimer > DEMO_GAME_OVER_EXIT_S))
+        return false;
+    std::fprintf(stderr, "[GAME] demo exit \xE2\x86\x92 TitleScene (anyKey=%s, timer=%.1f, gameOver=%s)\n",
+        anyKey ? "true" : "false", _demoTimer, gameOver ? "true" : "false");
+    startScene(TITLE_SCENE);
+    return true;
+}
+
+bool GameScene::anyKeyHeld() const
+{
+    // Escape is not among the scene's keys: it never ends a demo.
+    for (const Key* key :
+        { cursors.up, cursors.down, cursors.left, cursors.right, cursors.space, cursors.shift, fireKey2, restartKey })
+        if (key && key->isDown())
+            return true;
+    return false;
+}
+
+bool GameScene::pauseHolds()
+{
+    if (_paused && !_demoMode) {
+        // Nothing is redrawn, so the last picture stays on screen under the pause text.
+        hud->showPause(true);
+        return true;
+    }
+    hud->showPause(false);
+    return false;
+}
+
+bool GameScene::runDeathFreeze(double dt)
+{
+    if (_freezeTimer <= 0)
+        return false;
+    _freezeTimer -= dt;
+    if (_freezeTimer <= 0) {
+        if (_freezePendingExplosion) {
+            spawnExplosion(_freezePendingExplosion->x, _freezePendingExplosion->y, GameConstants.COLORS.PLAYER, 20);
+            _freezePendingExplosion.reset();
+        }
+        _shakeAmount = 12;
+        _freezeTimer = 0;
+    }
+    _renderFrame(dt);
+    return true;
+}
+
+void GameScene::updateShake()
+{
+    if (_shakeAmount <= 0)
+        return;
+    _shakeAmount *= SHAKE_DECAY;
+    _shakeOffsetX = (random().next() - 0.5) * 2 * _shakeAmount;
+    _shakeOffsetY = (random().next() - 0.5) * 2 * _shakeAmount;
+    if (_shakeAmount < SHAKE_CUTOFF)
+        _shakeAmount = _shakeOffsetX = _shakeOffsetY = 0;
+}
+
+GameScene::FrameInput GameScene::readInput(double dt)
+{
+    FrameInput input;
+    if (_demoMode) {
+        if (_demoAI) {
+            const DemoInput demo = _demoAI->update(dt, player, waveSystem->enemies, bulletManager.bullets);
+            input.dir = demo.inputDir;
+            input.fire = demo.shouldFire;
+        }
+        return input;
+    }
+    if (!registry().number("touchX")) {
+        if (cursors.left->isDown())
+            input.dir = -1;
+        else if (cursors.right->isDown())
+            input.dir = 1;
+    }
+    // A press is consumed here even when the fighter cannot fire, so it is never kept for later.
+    if (!gameOver)
+        input.fire = justDown(*fireKey) || justDown(*fireKey2);
+    return input;
+}
+
+bool GameScene::gameOverExitDue(double dt)
+{
+    gameOverTimer += dt;
+    if (_demoMode || gameOverTimer <= GAME_OVER_KEY_DELAY_S)
+        return false;
+    if (justDown(*restartKey) || justDown(*fireKey) || justDown(*fireKey2)) {
+        startScene(TITLE_SCENE);
+        return true;
+    }
+    return false;
+}
+
+void GameScene::runGameSteps(double dt, const FrameInput& input)
+{
+    player.update(dt, input.dir);
+    placeByTouch();
+    const bool autoFire = updateRapidFire(dt);
+    if ((input.fire || autoFire) && player.alive && !player.invulnerable)
+        fire();
+    updateRiskMultiplier(dt * 1000);
+    updatePerformanceWindow(dt);
+    const double s = timeScale();
+    bulletManager.update(dt, s);
+    steerMagnetShots();
+    readDisplayMode();
+    formation.update(dt * s);
+    updateWaveDirector(dt * s);
+    collectRescuedShips();
+    releaseCaptureFlag();
+    runCollisions();
+    updateSaucer(dt);
+    updatePowerUps(dt);
+    checkExtraLife();
+    checkGameOver();
+    startNextWaveIfDue();
+}
+
+void GameScene::placeByTouch()
+{
+    if (_demoMode || !player.alive)
+        return;
+    const std::optional<double> touchX = registry().number("touchX");
+    if (!touchX)
+        return;
+    const auto& k = GameConstants;
+    const double m = TOUCH_EDGE_MARGIN + (player.dualFighter ? k.DUAL_OFFSET_X : 0.0);
+    player.x = std::clamp(*touchX, k.FIELD_LEFT + m, k.FIELD_RIGHT - m);
+}
+
+bool GameScene::updateRapidFire(double dt)
+{
+    if (_rapidFireTimer > 0 && _rapidFireCooldown > 0)
+        _rapidFireCooldown -= dt;
+    return _rapidFireTimer > 0 && _rapidFireCooldown <= 0 && !_demoMode && (fireKey->isDown() || fireKey2->isDown());
+}
+
+void GameScene::fire()
+{
+    const double dx = GameConstants.DUAL_OFFSET_X;
+    const bool dual = player.dualFighter;
+    const bool fired = dual ? bulletManager.fireDual(player.x - dx, player.y, player.x + dx, player.y)
+                            : bulletManager.firePlayer(player.x, player.y);
+    if (!fired)
+        return;
+    if (soundEngine)
+        soundEngine->playFire();
+    const int shots = dual ? 2 : 1;
+    _stats.shotsFired += shots;
+    _perfShotsFired += shots;
+    if (_rapidFireTimer > 0)
+        _rapidFireCooldown = RAPID_FIRE_INTERVAL_S;
+}
+
+void GameScene::updateRiskMultiplier(double frameMs)
+{
+    const auto& risk = GameConstants.RISK;
+    const double d = std::abs(player.x - GameConstants.CENTER_X);
+    const bool diving = std::any_of(waveSystem->enemies.begin(), waveSystem->enemies.end(),
+        [](const Enemy& e) { return e.alive && e.state == EnemyState::Diving; });
+    if (d <= risk.CENTER_ZONE && diving) {
+        riskBuildTimer += frameMs;
+        riskRetreatTimer = riskNoDiveTimer = 0;
+        if (riskBuildTimer >= risk.BUILD_INTERVAL) {
+            // Held in tenths, so awards stay whole numbers.
+            riskMultiplier = std::min(risk.MAX_MULTIPLIER, std::round(riskMultiplier * 10 + 1) / 10);
+            riskBuildTimer -= risk.BUILD_INTERVAL;
+        }
+        return;
+    }
+    riskBuildTimer = 0;
+    if (d > risk.EDGE_BREAK_ZONE) {
+        riskRetreatTimer += frameMs;
+        if (riskRetreatTimer >= risk.RETREAT_BREAK_TIME) {
+            riskMultiplier = 1;
+            riskRetreatTimer = 0;
+        }
+    } else {
+        riskRetreatTimer = 0;
+    }
+    if (diving) {
+        riskNoDiveTimer = 0;
+    } else {
+        riskNoDiveTimer += frameMs;
+        if (riskNoDiveTimer >= risk.NO_DIVE_BREAK_TIME) {
+            riskMultiplier = 1;
+            riskNoDiveTimer = 0;
+        }
+    }
+}
+
+void GameScene::updatePerformanceWindow(double dt)
+{
+    _perfTimeSinceDeath += dt;
+    _perfWindowTimer += dt;
+    if (_perfWindowTimer < PERFORMANCE_WINDOW_S)
+        return;
+    performanceProfile.accuracy = static_cast<double>(_perfShotsHit) / std::max(_perfShotsFired, 1);
+    performanceProfile.timeAlive = _perfTimeSinceDeath;
+    _perfShotsFired = _perfShotsHit = 0;
+    _perfWindowTimer = 0;
+}
+
+double GameScene::timeScale() const
+{
+    if (_timeFreezeTimer > 0)
+        return 0;
+    if (_slowdownTimer > 0)
+        return GameConstants.SLOWDOWN_MULT;
+    return 1;
+}
+
+void GameScene::steerMagnetShots()
+{
+    // Magnetic shots arrive with the power-ups; _magnetTimer stays 0 until then.
+}
+
+void GameScene::readDisplayMode()
+{
+    formation.crtMode = isCrtDisplay();
+    if (explosionRenderer)
+        explosionRenderer->setCrtMode(formation.crtMode);
+}
+
+void GameScene::updateWaveDirector(double scaledDt)
+{
+    waveSystem->performanceProfile = performanceProfile;
+    waveSystem->riskMultiplier = riskMultiplier;
+    waveSystem->update(scaledDt, formation, player.x, player.y, bulletManager, player.dualFighter, player.lives);
+}
+
+void GameScene::collectRescuedShips()
+{
+    for (const auto& ship : waveSystem->capturedShips) {
+        if (!ship || !ship->alive || ship->state != CapturedShipState::Rescued)
+            continue;
+        ship->alive = false;
+        if (player.dualFighter) {
+            award(GameConstants.SCORE_RESCUE_BONUS);
+        } else {
+            player.enterDualFighter();
+            if (soundEngine)
+                soundEngine->playDualFighter();
+        }
+    }
+}
+
+void GameScene::releaseCaptureFlag()
+{
+    if (!player.captured)
+        return;
+    const auto& enemies = waveSystem->enemies;
+    if (std::none_of(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive && inTractorState(e); }))
+        player.captured = false;
+}
+
+void GameScene::runCollisions()
+{
+    if (waveSystem->isChallenge)
+        collisionSystem.updateChallengeMode(waveSystem->enemies, bulletManager);
+    else
+        collisionSystem.update(player, waveSystem->enemies, bulletManager, &waveSystem->capturedShips);
+}
+
+void GameScene::updateSaucer(double)
+{
+    // The saucer's spawn countdown, flight and hit test arrive with the power-ups.
+}
+
+void GameScene::updatePowerUps(double)
+{
+    // Power-up clearing at the end of a wave and expiry arrive with the power-ups.
+}
+
+void GameScene::checkExtraLife()
+{
+    const auto& thresholds = GameConstants.EXTRA_LIFE_THRESHOLDS;
+    if (_nextExtraLifeIndex >= static_cast<int>(thresholds.size())) {
+        _prevScore = score;
+        return;
+    }
+    const int threshold = thresholds[static_cast<std::size_t>(_nextExtraLifeIndex)];
+    if (score >= threshold && _prevScore < threshold) {
+        if (player.lives < GameConstants.START_LIVES) {
+            player.lives += 1;
+            if (soundEngine)
+                soundEngine->playExtraLife();
+            hud->showExtraLife();
+        }
+        ++_nextExtraLifeIndex;
+    }
+    _prevScore = score;
+}
+
+void GameScene::checkGameOver()
+{
+    if (gameOver || !player.isGameOver())
+        return;
+    gameOver = true;
+    storeHighScore();
+}
+
+void GameScene::startNextWaveIfDue()
+{
+    if (!waveSystem->waveComplete || waveSystem->waveTransitionTimer > 0)
+        return;
+    _stats.wavesCleared += 1;
+    beginWave();
+}
+
+void GameScene::beginWave()
+{
+    waveSystem->startWave(formation);
+    // A challenge stage announces itself from inside startWave.
+    if (waveSystem->isChallenge)
+        return;
+    hud->showMessage("WAVE " + std::to_string(waveSystem->waveNumber), WAVE_MESSAGE_MS);
+    if (soundEngine)
+        soundEngine->playWaveStart();
+}
+
+void GameScene::ageFloatingTexts(double dt)
+{
+    for (FloatingText& text : _floatingTexts)
+        text.timer += dt;
+    std::erase_if(_floatingTexts, [](const FloatingText& text) { return text.timer >= text.duration; });
+}
+
+void GameScene::storeHighScore()
+{
+    // A store that cannot be read or written leaves the game as it is.
+    KeyValueStore& kv = store();
+    const std::string stored = kv.get(HIGH_SCORE_KEY).value_or("");
+    const std::optional<long long> best = leadingInteger(stored.empty() ? "0" : stored);
+    if (best && score > *best)
+        kv.set(HIGH_SCORE_KEY, std::to_string(score));
+}
+
+void GameScene::award(long long points)
+{
+    score += static_cast<long long>(std::floor(static_cast<double>(points) * riskMultiplier + 0.5));
+}
+
+void GameScene::spawnExplosion(double x, double y, Color color, int count)
+{
+    if (explosionRenderer)
+        explosionRenderer->spawn(x, y, color, count);
+}
+
+bool GameScene::isCrtDisplay()
+{
+    return isCrtMode(registry());
+}
+
+// ---- Drawing ----
+
+void GameScene::_renderFrame(double dt)
+{
+    if (drawingEnabled) {
+        for (GraphicsLayer* layer : { bgGfx, maskGfx, gfx }) {
+            layer->clear();
+            layer->setOffset(static_cast<float>(_shakeOffsetX), static_cast<float>(_shakeOffsetY));
+        }
+        drawStarfield(*bgGfx, _stars);
+        const double now = clock().nowMs();
+        const bool crt = isCrtDisplay();
+        if (!(gameOver && gameOverTimer >= SHIPS_SHOWN_AFTER_GAME_OVER_S)) {
+            SceneView view;
+            view.player = &player;
+            view.enemies = waveSystem->enemies;
+            view.capturedShips = waveSystem->capturedShips;
+            view.ufo = _ufo ? &*_ufo : nullptr;
+            view.bullets = bulletManager.bullets;
+            view.riskMultiplier = riskMultiplier;
+            view.crt = crt;
+            view.nowMs = now;
+            m_drawing.drawObjects(view, *maskGfx, *gfx);
+        }
+        if (explosionRenderer)
+            explosionRenderer->draw(*gfx);
+        // The arc sits on the shaken layer and is shifted once more, so it swings twice as far as the scene.
+        if (player.shieldActive && player.isVisible())
+            drawShieldArc(*gfx, player.x + _shakeOffsetX, player.y + _shakeOffsetY, now);
+        drawRiskMultiplier(*gfx, riskMultiplier, hud->scoreTextWidth(), m_drawing.scratch());
+        drawFloatingTexts(*gfx, _floatingTexts, m_drawing.scratch());
+    }
+    refreshPowerUpLine();
+    if (_demoMode)
+        hud->showDemoLabel(true);
+    hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver, _demoMode, &_stats);
+}
+
+void GameScene::refreshPowerUpLine()
+{
+    // The indicator line of running power-ups arrives with the power-ups.
+}
+
+// ---- Event handlers ----
+
+void GameScene::onEnemyKilled(Enemy& enemy)
+{
+    if (enemy.isBoss && enemy.capturedShip) {
+        award(GameConstants.SCORE_BOSS_WITH_CAPTURE);
+        waveSystem->releaseCapturedShip(enemy);
+    } else {
+        award(killedWhileDiving(enemy) ? enemy.scoreDiving : enemy.scoreValue);
+    }
+    spawnExplosion(enemy.x, enemy.y, enemy.color());
+    if (soundEngine)
+        soundEngine->playExplosion();
+    if (enemy.isBoss)
+        enemy.beamActive = false;
+    if (waveSystem->isChallenge)
+        waveSystem->challengeHits += 1;
+    else if (enemy.entranceGroup >= 0)
+        checkGroupBonus(enemy);
+    _stats.shotsHit += 1;
+    _perfShotsHit += 1;
+    _stats.enemiesKilledByType[std::string(enemy.typeName())] += 1;
+}
+
+void GameScene::checkGroupBonus(const Enemy& enemy)
+{
+    int members = 0;
+    for (const Enemy& other : waveSystem->enemies) {
+        if (other.entranceGroup != enemy.entranceGroup)
+            continue;
+        ++members;
+        const bool diedEntering
+            = other.killedInState == EnemyState::Entering || other.killedInState == EnemyState::Queued;
+        if (other.alive || !diedEntering)
+            return;
+    }
+    if (members != GROUP_SIZE)
+        return;
+    award(GROUP_BONUS);
+    _floatingTexts.push_back({ std::to_string(GROUP_BONUS), enemy.x, enemy.y, 0, 1.2 });
+    if (soundEngine)
+        soundEngine->playExtraLife();
+}
+
+void GameScene::onEnemyHit(Enemy& enemy)
+{
+    if (soundEngine)
+        soundEngine->playEnemyHit();
+    spawnExplosion(enemy.x, enemy.y, WHITE, 4);
+}
+
+void GameScene::onPlayerHit()
+{
+    if (!waveSystem->isChallenge) {
+        riskMultiplier = 1;
+        riskBuildTimer = riskRetreatTimer = riskNoDiveTimer = 0;
+    }
+    _perfTimeSinceDeath = 0;
+    _freezeTimer = DEATH_FREEZE_S;
+    _freezePendingExplosion = Point2 { player.x, player.y };
+    if (soundEngine)
+        soundEngine->playPlayerDeath();
+}
+
+void GameScene::onDualHit()
+{
+    spawnExplosion(player.x + GameConstants.DUAL_OFFSET_X, player.y, GameConstants.COLORS.PLAYER, 12);
+    if (soundEngine)
+        soundEngine->playPlayerDeath();
+    _shakeAmount = 6;
+}
+
+void GameScene::onBeamCapture(Enemy& boss)
+{
+    if (player.dualFighter) {
+        // The beam takes the second ship instead, and the boss gives up and flies home.
+        player.loseDualShip();
+        boss.beamActive = false;
+        boss.state = EnemyState::TractorReturning;
+        boss.returnStartX = boss.x;
+        boss.returnStartY = boss.y;
+        boss.returnStartZ = boss.z;
+        boss.returnT = 0;
+        onDualHit();
+        return;
+    }
+    if (!player.capture())
+        return;
+    waveSystem->capturePlayer(boss, player.x, player.y);
+    if (soundEngine)
+        soundEngine->playCapture();
+    _shakeAmount = 8;
+}
+
+void GameScene::onCapturedShipHit(CapturedShip& ship)
+{
+    spawnExplosion(ship.x, ship.y, GameConstants.COLORS.CAPTURED_SHIP, 10);
+    if (soundEngine)
+        soundEngine->playExplosion();
+}
+
+void GameScene::onBulletDeflected(Enemy& enemy)
+{
+    spawnExplosion(enemy.x, enemy.y - 8, WHITE, 3);
+    if (soundEngine)
+        soundEngine->playDeflect();
+}
+
+void GameScene::onShieldBreak()
+{
+    spawnExplosion(player.x, player.y, GameConstants.COLORS.GUARDIAN, 8);
+    if (soundEngine)
+        soundEngine->playDeflect();
+    _shakeAmount = 6;
+}
+
+void GameScene::onChallengeResult(int hits, int total, bool perfect)
+{
+    const auto& k = GameConstants;
+    const long long bonus
+        = static_cast<long long>(hits) * k.CHALLENGE_BONUS_PER_HIT + (perfect ? k.CHALLENGE_PERFECT_BONUS : 0);
+    award(bonus);
+    hud->showChallengeResults(hits, total, bonus, perfect);
+    if (soundEngine)
+        soundEngine->playChallengeResult();
+}
+
+void GameScene::onChallengePerfect()
+{
+    if (soundEngine)
+        soundEngine->playChallengePerfect();
+    if (player.lives < GameConstants.START_LIVES)
+        player.lives += 1;
+}
+
+} // namespace zb

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "game/core/glow.h"
+#include "game/enemies/formation.h"
+#include "game/enemies/wave_system.h"
+#include "game/front/sound_player.h"
+#include "game/play/bullet_manager.h"
+#include "game/play/collision_system.h"
+#include "game/play/demo_pilot.h"
+#include "game/play/explosion_effects.h"
+#include "game/play/floating_text.h"
+#include "game/play/game_stats.h"
+#include "game/play/hud.h"
+#include "game/play/player.h"
+#include "game/play/scene_drawing.h"
+#include "game/play/starfield.h"
+#include "game/play/ufo.h"
+#include "platform/surface/scene.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// One game, or one attract-mode demo game: owns every gameplay object, advances them once per display frame in one
+// fixed order, turns the events of the collision tests and the wave director into score, sound, explosions and
+// screen shake, and redraws the whole playfield at the end of each frame. It always leaves by starting the title
+// scene.
+//
+// Start data: "demo" (bool, default false) and "wave" (double, default 1: the wave the game starts at).
+
+namespace zb {
+
+// What the scene gets from libraries built above it. Every part may be left empty: no bursts, no glitch, a demo
+// without an autopilot gets no input.
+struct GameSceneServices
+{
+    std::function<std::unique_ptr<ExplosionEffects>()> makeExplosions;
+    std::function<std::unique_ptr<DemoPilot>()> makeDemoPilot;
+    DamageGlitch damageGlitch;
+};
+
+class GameScene final : public Scene
+{
+public:
+    static constexpr std::string_view KEY = "GameScene";
+    static constexpr double MAX_FRAME_S = 0.1; // s; a longer frame is dropped whole
+    static constexpr double DEATH_FREEZE_S = 0.2; // s
+    static constexpr double GAME_OVER_KEY_DELAY_S = 3.5; // s before a key returns to the title
+    static constexpr double DEMO_GAME_OVER_EXIT_S = 2; // s
+    static constexpr double SHIPS_SHOWN_AFTER_GAME_OVER_S = 3; // s
+
+    explicit GameScene(GameSceneServices services = {});
+
+    void init(const Values& data) override;
+    void preload() override;
+    void create() override;
+    void update(double time, double delta) override;
+
+    // The objects of one run, made anew at every start.
+    SoundPlayer* soundEngine = nullptr; // the registry's, or null
+    Player player;
+    BulletManager bulletManager;
+    Formation formation;
+    std::unique_ptr<WaveSystem> waveSystem;
+    CollisionSystem collisionSystem;
+    std::unique_ptr<ExplosionEffects> explosionRenderer; // null without the effects library
+    std::unique_ptr<Hud> hud;
+    std::unique_ptr<DemoPilot> _demoAI; // demo only, and only when an autopilot is supplied
+    std::optional<Ufo> _ufo;
+    std::unique_ptr<HeldSound> _ufoSound;
+    bool _introMusic = false; // the intro tune was started and not yet stopped
+    GraphicsLayer* bgGfx = nullptr; // stars; additive, depth 0
+    GraphicsLayer* maskGfx = nullptr; // black discs; normal blending, depth 1
+    GraphicsLayer* gfx = nullptr; // everything else; additive, depth 2
+    std::vector<Star> _stars;
+    Keyboard::CursorKeys cursors {};
+    Key* fireKey = nullptr; // Space
+    Key* fireKey2 = nullptr; // Z
+    Key* restartKey = nullptr; // Enter
+
+    // Scene state; initial values are set in create().
+    bool _demoMode = false;
+    double _demoTimer = 0; // s
+    double _demoMaxTime = 30; // s
+    int _startWave = 1; // the wave the game starts at
+    long long score = 0; // points
+    long long _prevScore = 0; // points at the previous extra-life check
+    int _nextExtraLifeIndex = 0;
+    bool gameOver = false;
+    double gameOverTimer = 0; // s since the game ended
+    bool _paused = false;
+    double _freezeTimer = 0; // s of death freeze left
+    std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
+    double _shakeAmount = 0; // px
+    double _shakeOffsetX = 0; // px
+    double _shakeOffsetY = 0; // px
+    double _ufoTimer = 0; // ms until the next saucer
+    double _rapidFireTimer = 0; // ms
+    double _slowdownTimer = 0; // ms
+    double _magnetTimer = 0; // ms
+    double _timeFreezeTimer = 0; // ms
+    double _rapidFireCooldown = 0; // s until the next automatic shot
+    GameStats _stats;
+    double riskMultiplier = 1; // factor, 1.0 to 3.0 in tenths
+    double riskBuildTimer = 0; // ms
+    double riskRetreatTimer = 0; // ms
+    double riskNoDiveTimer = 0; // ms
+    int _perfShotsFired = 0;
+    int _perfShotsHit = 0;
+    double _perfTimeSinceDeath = 0; // s
+    double _perfWindowTimer = 0; // s
+    PerformanceProfile performanceProfile;
+    std::vector<FloatingText> _floatingTexts;
+
+    // Off: frames run the game and the HUD but draw nothing (simulation-only runs).
+    bool drawingEnabled = true;
+
+    // Adds points times the risk multiplier, rounded half up.
+    void award(long long points);
+    void spawnExplosion(double x, double y, Color color, int count = ExplosionEffects::DEFAULT_PARTICLES);
+
+    // Clears and redraws the layers, then updates the HUD; dt in s.
+    void _renderFrame(double dt);
+
+    const SceneDrawing& drawing() const { return m_drawing; }
+
+private:
+    struct FrameInput
+    {
+        int dir = 0; // -1, 0, +1
+        bool fire = false;
+    };
+
+    void resetState();
+    void createKeys();
+    void wireCollisionCallbacks();
+    void wireWaveCallbacks();
+    void stopSounds();
+
+    bool demoExitDue(double dt);
+    bool pauseHolds();
+    bool runDeathFreeze(double dt);
+    void updateShake();
+    FrameInput readInput(double dt);
+    bool gameOverExitDue(double dt);
+    void runGameSteps(double dt, const FrameInput& input);
+
+    void placeByTouch();
+    bool updateRapidFire(double dt);
+    void fire();
+    void updateRiskMultiplier(double frameMs);
+    void updatePerformanceWindow(double dt);
+    double timeScale() const;
+    void steerMagnetShots();
+    void readDisplayMode();
+    void updateWaveDirector(double dt);
+    void collectRescuedShips();
+    void releaseCaptureFlag();
+    void runCollisions();
+    void updateSaucer(double dt);
+    void updatePowerUps(double dt);
+    void checkExtraLife();
+    void checkGameOver();
+    void startNextWaveIfDue();
+    void ageFloatingTexts(double dt);
+    void refreshPowerUpLine();
+
+    void beginWave();
+    void storeHighScore();
+    void checkGroupBonus(const Enemy& enemy);
+
+    void onEnemyKilled(Enemy& enemy);
+    void onEnemyHit(Enemy& enemy);
+    void onPlayerHit();
+    void onDualHit();
+    void onBeamCapture(Enemy& boss);
+    void onCapturedShipHit(CapturedShip& ship);
+    void onBulletDeflected(Enemy& enemy);
+    void onShieldBreak();
+    void onChallengeResult(int hits, int total, bool perfect);
+    void onChallengePerfect();
+
+    bool anyKeyHeld() const;
+    bool isCrtDisplay();
+
+    GameSceneServices m_services;
+    SceneDrawing m_drawing;
+};
+
+} // namespace zb

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "game/front/sound_player.h"
+#include "game/play/game_scene.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/key_value_store.h"
+#include "platform/surface/random.h"
+#include "platform/surface/surface.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace zb::test {
+
+// Writes down every sound the game asks for.
+class RecordingSoundPlayer final : public SoundPlayer
+{
+public:
+    std::vector<Sound> played;
+    int introPlays = 0;
+    int introStops = 0;
+    int humsStarted = 0;
+
+    void play(Sound sound) override { played.push_back(sound); }
+    std::unique_ptr<HeldSound> playUfoFlying() override
+    {
+        ++humsStarted;
+        return std::make_unique<SilentHeldSound>();
+    }
+    void playIntro() override { ++introPlays; }
+    void stopIntro() override { ++introStops; }
+
+    int count(Sound sound) const
+    {
+        int n = 0;
+        for (Sound s : played)
+            n += s == sound;
+        return n;
+    }
+};
+
+// Writes down every burst the game spawns.
+class RecordingExplosions final : public ExplosionEffects
+{
+public:
+    struct Spawn
+    {
+        double x, y;
+        Color color;
+        int count;
+    };
+    std::vector<Spawn> spawns;
+    bool crt = false;
+
+    void spawn(double x, double y, Color color, int count) override { spawns.push_back({ x, y, color, count }); }
+    void update(double) override { }
+    void draw(GraphicsLayer&) override { }
+    void setCrtMode(bool on) override { crt = on; }
+};
+
+// Stands in for the title screen, so leaving the game can be observed.
+class StubTitleScene final : public Scene
+{
+public:
+    StubTitleScene()
+        : Scene("TitleScene")
+    {
+    }
+    int starts = 0;
+    void create() override { ++starts; }
+};
+
+// A surface with a manual clock, a seeded random source, a memory store and a recording sound player, holding the
+// game scene and a stub title scene.
+class GameHarness
+{
+public:
+    static constexpr double FRAME_MS = 1000.0 / 60.0;
+
+    ManualClock clock;
+    SeededRandom random;
+    MemoryKeyValueStore store;
+    RecordingSoundPlayer sounds;
+    Surface surface { 768, 672, clock, random, store };
+    GameScene* game = nullptr;
+    StubTitleScene* title = nullptr;
+    RecordingExplosions* explosions = nullptr; // the current run's
+
+    explicit GameHarness(std::uint64_t seed = 1)
+        : random(seed)
+    {
+        title = static_cast<StubTitleScene*>(&surface.addScene(std::make_unique<StubTitleScene>()));
+        GameSceneServices services;
+        services.makeExplosions = [this] {
+            auto made = std::make_unique<RecordingExplosions>();
+            explosions = made.get();
+            return made;
+        };
+        game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>(std::move(services))));
+        surface.registry().set("soundEngine", static_cast<SoundPlayer*>(&sounds));
+    }
+
+    // Starts the game scene with the given start data; the first frame runs too.
+    void start(Values data = {})
+    {
+        surface.startScene("GameScene", std::move(data));
+        frame();
+    }
+
+    void frame(double ms = FRAME_MS)
+    {
+        clock.advance(ms);
+        surface.refresh(ms);
+    }
+
+    void frames(int n, double ms = FRAME_MS)
+    {
+        for (int i = 0; i < n; ++i)
+            frame(ms);
+    }
+
+    // Runs frames until the given time in s has passed.
+    void runFor(double seconds, double ms = FRAME_MS) { frames(static_cast<int>(std::ceil(seconds * 1000 / ms)), ms); }
+
+    // Down and up between two frames: a key-down event, but a press no frame sees.
+    void press(int code)
+    {
+        surface.keyDown(code);
+        surface.keyUp(code);
+    }
+
+    // Down for one frame.
+    void tap(int code)
+    {
+        surface.keyDown(code);
+        frame();
+        surface.keyUp(code);
+    }
+
+    bool inGame() const { return surface.currentScene() == game; }
+
+    // What the collision tests do when an enemy shot reaches the fighter: the fighter's kill and the matching slot.
+    void hitFighter()
+    {
+        Player& p = game->player;
+        const bool dual = p.dualFighter, shield = p.shieldActive;
+        if (p.kill()) {
+            if (dual)
+                game->collisionSystem.onDualHit();
+            else
+                game->collisionSystem.onPlayerHit();
+        } else if (shield && !p.shieldActive) {
+            game->collisionSystem.onShieldBreak();
+        }
+    }
+};
+
+class GameSceneTest : public testing::Test, public GameHarness
+{
+};
+
+} // namespace zb::test
