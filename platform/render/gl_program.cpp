@@ -1,0 +1,73 @@
+#include "platform/render/gl_program.h"
+
+#include <vector>
+
+namespace zb {
+namespace {
+
+std::string shaderLog(GLuint shader)
+{
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    return log.data();
+}
+
+std::string programLog(GLuint program)
+{
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    return log.data();
+}
+
+GLuint compile(GLenum stage, const char* source, std::string* error)
+{
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return shader;
+    if (error)
+        *error = "Shader compile error: " + shaderLog(shader);
+    glDeleteShader(shader);
+    return 0;
+}
+
+} // namespace
+
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource,
+    std::initializer_list<AttributeBinding> attributes, std::string* error)
+{
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vertex)
+        return 0;
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    for (const AttributeBinding& binding : attributes)
+        glBindAttribLocation(program, binding.location, binding.name);
+    glLinkProgram(program);
+    // The program keeps what it needs; the stages are released with it.
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return program;
+    if (error)
+        *error = "Program link error: " + programLog(program);
+    glDeleteProgram(program);
+    return 0;
+}
+
+} // namespace zb
