@@ -280,10 +280,13 @@ TEST_F(EnemyStateTest, EntranceStartsAtThePathAndBlendsOntoTheLiveSlot)
     EXPECT_EQ(grunt.state, EnemyState::Entering);
     expectAt(grunt, { 0, 0, 30 });
 
-    // t = 0.85 exactly: still the path point itself.
-    grunt.update(1.7, SLOT.x, SLOT.y, SLOT.z);
-    EXPECT_DOUBLE_EQ(grunt.entranceT, 0.85);
-    expectAt(grunt, path(0.85));
+    // Up to t = 0.85 exactly the enemy is on the path itself.
+    grunt.update(1.64, SLOT.x, SLOT.y, SLOT.z);
+    EXPECT_DOUBLE_EQ(grunt.entranceT, 0.82);
+    expectAt(grunt, path(0.82));
+    grunt.update(0.06, SLOT.x, SLOT.y, SLOT.z);
+    EXPECT_NEAR(grunt.entranceT, 0.85, 1e-12);
+    expectAt(grunt, path(grunt.entranceT));
 
     // t = 0.925: half-way between path and slot (smoothstep(0.5) = 0.5).
     grunt.update(0.15, SLOT.x, SLOT.y, SLOT.z);
