@@ -1,0 +1,39 @@
+#include "game/effects/overlay/overlay_presenter.h"
+
+#include "platform/surface/surface.h"
+
+namespace zb {
+
+OverlayPresenter::OverlayPresenter(Surface& surface, KeyValueStore& store)
+    : m_surface(surface)
+    , m_store(store)
+{
+    m_timer = surface.after(kCreationDelayMs, [this] { create(); });
+}
+
+OverlayPresenter::~OverlayPresenter()
+{
+    if (m_timer)
+        m_surface.cancel(m_timer);
+    // The surface may run on (its scenes shut down later) and must not find a dangling overlay.
+    if (m_overlay)
+        m_surface.registry().erase(kShaderOverlayKey);
+}
+
+void OverlayPresenter::create()
+{
+    m_timer = 0;
+    m_overlay = createShaderOverlay(m_store);
+    publishShaderOverlay(m_surface.registry(), m_overlay.get());
+}
+
+void OverlayPresenter::show(
+    Renderer& renderer, GlName targetFramebuffer, int width, int height, double nowSec, OverlayViewport viewport)
+{
+    if (m_overlay && m_overlay->render(renderer.frameTexture(), width, height, nowSec, targetFramebuffer, viewport))
+        return;
+    if (viewport.width > 0 && viewport.height > 0)
+        renderer.present(targetFramebuffer, viewport.x, viewport.y, viewport.width, viewport.height);
+}
+
+} // namespace zb

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "game/effects/overlay/gl_shader_overlay.h"
+#include "platform/render/renderer.h"
+#include "platform/surface/timer_queue.h"
+
+#include <memory>
+
+namespace zb {
+
+class KeyValueStore;
+class Surface;
+
+// What a host with GL does about the display overlay, in one place: 100 ms after the game surface starts it makes
+// the overlay and publishes it under `shaderOverlay` (as the page's delayed set-up does), and from then on shows
+// every game frame through it. Before that, and for good when the overlay cannot be made (no shader support), it
+// shows the raw frame.
+//
+// The overlay is made in a surface timer, which fires inside Surface::refresh: the host's GL context must be current
+// while it refreshes the surface, as it is in a paint callback or the headless runner. Everything here needs that
+// context current, the destructor included.
+class OverlayPresenter
+{
+public:
+    // Arms the 100 ms timer on the surface; both must outlive this object.
+    OverlayPresenter(Surface& surface, KeyValueStore& store);
+    ~OverlayPresenter(); // cancels the timer and takes the overlay out of the registry
+    OverlayPresenter(const OverlayPresenter&) = delete;
+    OverlayPresenter& operator=(const OverlayPresenter&) = delete;
+
+    static constexpr double kCreationDelayMs = 100.0; // ms after the surface starts
+
+    // Shows the frame the renderer has just drawn in `viewport` of targetFramebuffer: post-processed at the game
+    // area's logical size width x height once the overlay exists, copied raw before. nowSec: monotonic seconds.
+    void show(
+        Renderer& renderer, GlName targetFramebuffer, int width, int height, double nowSec, OverlayViewport viewport);
+
+    // The same over the whole of a width x height target (no scaling).
+    void show(Renderer& renderer, GlName targetFramebuffer, int width, int height, double nowSec)
+    {
+        show(renderer, targetFramebuffer, width, height, nowSec, { 0, 0, width, height });
+    }
+
+    // Null until the timer has fired, and after it when the overlay could not be made. Hosts route the display
+    // mode requests (menu, buttons) to its setShader.
+    GlShaderOverlay* overlay() { return m_overlay.get(); }
+
+private:
+    void create();
+
+    Surface& m_surface;
+    KeyValueStore& m_store;
+    TimerId m_timer = 0; // 0 once fired
+    std::unique_ptr<GlShaderOverlay> m_overlay;
+};
+
+} // namespace zb
