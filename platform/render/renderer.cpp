@@ -253,12 +253,12 @@ void Renderer::uploadVertices()
 
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     if (total > m_vertexCapacity) {
+        // Doubling: a frame busier than any before costs one reallocation, and the buffer is never shrunk.
         while (m_vertexCapacity < total)
             m_vertexCapacity *= 2;
+        glBufferData(
+            GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity * sizeof(MeshVertex)), nullptr, GL_STREAM_DRAW);
     }
-    // Orphan last frame's storage, so a GPU still reading it never stalls this upload.
-    glBufferData(
-        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity * sizeof(MeshVertex)), nullptr, GL_STREAM_DRAW);
     std::size_t first = 0;
     for (const MeshLayer* layer : m_order) {
         const std::vector<MeshVertex>& vertices = layer->vertices();
