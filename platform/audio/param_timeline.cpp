@@ -86,14 +86,29 @@ void ParamTimeline::fill(std::int64_t first, int count, double sampleRate, float
             const double framesInRamp = (target.time - prev.time) * sampleRate;
             if (target.kind == AutomationKind::Linear) {
                 const double step = (target.value - prev.value) / framesInRamp;
-                for (int i = k; i < end; ++i, value += step)
-                    out[i] = static_cast<float>(value);
+                for (int i = k; i < end; ++i)
+                    out[i] = static_cast<float>(value + step * (i - k));
             } else if (exponentialHolds(prev.value, target.value)) {
                 std::fill(out + k, out + end, static_cast<float>(prev.value));
             } else {
+                // LANES independent products instead of one chain of multiplications, so the loop is bound by
+                // throughput rather than by the latency of each multiplication.
+                constexpr int LANES = 8;
                 const double ratio = std::pow(target.value / prev.value, 1.0 / framesInRamp);
-                for (int i = k; i < end; ++i, value *= ratio)
-                    out[i] = static_cast<float>(value);
+                double lane[LANES];
+                lane[0] = value;
+                for (int j = 1; j < LANES; ++j)
+                    lane[j] = lane[j - 1] * ratio;
+                const double stride = lane[LANES - 1] * ratio / value;
+                int i = k;
+                for (; i + LANES <= end; i += LANES) {
+                    for (int j = 0; j < LANES; ++j) {
+                        out[i + j] = static_cast<float>(lane[j]);
+                        lane[j] *= stride;
+                    }
+                }
+                for (int j = 0; i < end; ++i, ++j)
+                    out[i] = static_cast<float>(lane[j]);
             }
         }
         k = end;
