@@ -1,0 +1,113 @@
+#include "runner/command_line.h"
+
+#include <charconv>
+#include <vector>
+
+namespace zb {
+namespace {
+
+    template <typename T> bool parseNumber(std::string_view text, T& out)
+    {
+        const char* end = text.data() + text.size();
+        const auto result = std::from_chars(text.data(), end, out);
+        return result.ec == std::errc() && result.ptr == end;
+    }
+
+} // namespace
+
+std::string usageText()
+{
+    return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--version] [--help]\n"
+           "       zenoblast --headless [--scene title|game|demo|ships] [--wave N] [--seed N] [--frames N] [--dt MS]\n"
+           "                 [--input FILE] [--screenshot FILE.png] [--dump-state FILE.json] [--audio-out FILE.wav]\n"
+           "                 [--store DIR]\n"
+           "\n"
+           "  --fullscreen        start in full screen\n"
+           "  --ships             start with the ship viewer\n"
+           "  --store DIR         keep the high score and display mode in DIR\n"
+           "  --headless          run without a window at a fixed frame time\n"
+           "  --scene NAME        headless: the scene to start (title, game, demo, ships)\n"
+           "  --wave N            the game starts at wave N (1 or more)\n"
+           "  --seed N            seed of the random source, for a reproducible run\n"
+           "  --frames N          headless: display refreshes to run (default 1)\n"
+           "  --dt MS             headless: milliseconds per refresh (default 16.667)\n"
+           "  --input FILE        headless: key events, one per line: FRAME down|up KEY\n"
+           "                      (KEY: Left Right Up Down Space Z Enter Escape Shift)\n"
+           "  --screenshot FILE   headless: the last displayed frame as PNG\n"
+           "  --dump-state FILE   headless: the state after the last frame as JSON\n"
+           "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n";
+}
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
+{
+    CommandLine cl;
+    std::vector<std::string_view> headlessOnly;
+    auto fail = [](std::string message) { return ParsedCommandLine { std::nullopt, std::move(message) }; };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        auto valueOf = [&](std::string_view& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string_view value;
+        if (arg == "--headless") {
+            cl.headless = true;
+        } else if (arg == "--fullscreen") {
+            cl.fullscreen = true;
+        } else if (arg == "--ships") {
+            cl.ships = true;
+        } else if (arg == "--version") {
+            cl.version = true;
+        } else if (arg == "--help" || arg == "-h") {
+            cl.help = true;
+        } else if (arg == "--store") {
+            if (!valueOf(value) || value.empty())
+                return fail("--store needs a directory");
+            cl.storeDir = value;
+        } else if (arg == "--scene") {
+            if (!valueOf(value) || (value != "title" && value != "game" && value != "demo" && value != "ships"))
+                return fail("--scene needs one of title, game, demo, ships");
+            cl.scene = value;
+            headlessOnly.push_back(arg);
+        } else if (arg == "--wave") {
+            if (!valueOf(value) || !parseNumber(value, cl.wave) || cl.wave < 1)
+                return fail("--wave needs a whole number of 1 or more");
+        } else if (arg == "--seed") {
+            std::uint64_t seed = 0;
+            if (!valueOf(value) || !parseNumber(value, seed))
+                return fail("--seed needs a whole number of 0 or more");
+            cl.seed = seed;
+        } else if (arg == "--frames") {
+            if (!valueOf(value) || !parseNumber(value, cl.frames) || cl.frames < 0)
+                return fail("--frames needs a whole number of 0 or more");
+            headlessOnly.push_back(arg);
+        } else if (arg == "--dt") {
+            if (!valueOf(value) || !parseNumber(value, cl.dtMs) || !(cl.dtMs > 0) || cl.dtMs > 10000)
+                return fail("--dt needs milliseconds above 0 and at most 10000");
+            headlessOnly.push_back(arg);
+        } else if (arg == "--input" || arg == "--screenshot" || arg == "--dump-state" || arg == "--audio-out") {
+            if (!valueOf(value) || value.empty())
+                return fail(std::string(arg) + " needs a file name");
+            std::string& target = arg == "--input" ? cl.inputFile
+                : arg == "--screenshot"            ? cl.screenshot
+                : arg == "--dump-state"            ? cl.dumpState
+                                                   : cl.audioOut;
+            target = value;
+            headlessOnly.push_back(arg);
+        } else {
+            return fail("unknown argument: " + std::string(arg));
+        }
+    }
+    if (!cl.headless && !headlessOnly.empty())
+        return fail(std::string(headlessOnly.front()) + " needs --headless");
+    if (cl.headless && cl.fullscreen)
+        return fail("--fullscreen needs a window; it cannot go with --headless");
+    if (cl.scene.empty())
+        cl.scene = cl.ships ? "ships" : "title";
+    return { cl, {} };
+}
+
+} // namespace zb

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zb {
+
+// What the command line asked for. Defaults are the ones a player gets with no arguments.
+struct CommandLine
+{
+    bool headless = false;
+    bool fullscreen = false;
+    bool ships = false; // the ship viewer starts first
+    bool version = false;
+    bool help = false;
+    std::string scene; // headless: "title", "game", "demo" or "ships"; empty: title, or ships with --ships
+    int wave = 1; // the game starts at this wave
+    std::optional<std::uint64_t> seed; // none: seeded from the operating system
+    int frames = 1; // headless display refreshes to run
+    double dtMs = 16.667; // ms per headless refresh
+    std::string inputFile; // headless key events
+    std::string screenshot; // PNG of the last presented frame
+    std::string dumpState; // JSON of the state after the last frame
+    std::string audioOut; // WAV of everything played
+    std::string storeDir; // empty: the per-user default
+};
+
+struct ParsedCommandLine
+{
+    std::optional<CommandLine> options; // none when the arguments are bad
+    std::string error; // why, for the usage message
+};
+
+// args excludes the program name. Options that only make sense headless are refused without --headless.
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
+
+std::string usageText();
+
+} // namespace zb

@@ -1,0 +1,150 @@
+#include "runner/headless_runner.h"
+
+#include "game/core/constants.h"
+#include "game/effects/overlay/offscreen_target.h"
+#include "game/effects/overlay/overlay_presenter.h"
+#include "game/host/startup.h"
+#include "platform/json/json_writer.h"
+#include "platform/render/offscreen_context.h"
+#include "platform/render/png_writer.h"
+#include "platform/render/renderer.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/file_key_value_store.h"
+#include "platform/surface/random.h"
+#include "runner/input_script.h"
+#include "runner/state_dump.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace zb {
+namespace {
+
+    // The display's phosphor persistence fades a pixel to nothing within a few dozen frames, so drawing the last
+    // 60 refreshes gives the same picture as drawing them all, at a fraction of the cost of software GL.
+    constexpr int kFramesDrawnBeforeScreenshot = 60;
+
+    bool readFile(const std::string& path, std::string& out)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        out = buffer.str();
+        return true;
+    }
+
+    bool writeFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        return static_cast<bool>(out.flush());
+    }
+
+    // GL for screenshots, made only when one is asked for. The screenshot is what the window would show: the
+    // frame through the display overlay, which arrives 100 ms after the surface starts as it does in the window.
+    struct Presenter
+    {
+        std::unique_ptr<OffscreenContext> context;
+        Renderer renderer;
+        std::unique_ptr<OffscreenTarget> output; // the window's game area
+        std::unique_ptr<OverlayPresenter> overlay; // goes first, while the context is still current
+
+        bool init(Surface& surface, KeyValueStore& store, std::string* error)
+        {
+            context = OffscreenContext::create(error);
+            if (!context || !renderer.init(error))
+                return false;
+            output = OffscreenTarget::create(Renderer::kFrameWidth, Renderer::kFrameHeight, error);
+            if (!output)
+                return false;
+            overlay = std::make_unique<OverlayPresenter>(surface, store);
+            return true;
+        }
+
+        void draw(const Surface& surface, double nowSec)
+        {
+            const std::vector<const MeshLayer*> layers = surface.layersInDrawOrder();
+            renderer.drawFrame(layers, GameConstants.COLORS.BG);
+            overlay->show(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, nowSec);
+        }
+    };
+
+} // namespace
+
+int runHeadless(const CommandLine& options)
+{
+    InputScript input;
+    if (!options.inputFile.empty()) {
+        std::string text, error;
+        if (!readFile(options.inputFile, text)) {
+            std::fprintf(stderr, "zenoblast: cannot read the input file %s\n", options.inputFile.c_str());
+            return 2;
+        }
+        std::optional<InputScript> parsed = parseInputScript(text, &error);
+        if (!parsed) {
+            std::fprintf(stderr, "zenoblast: %s: %s\n", options.inputFile.c_str(), error.c_str());
+            return 2;
+        }
+        input = std::move(*parsed);
+    }
+
+    ManualClock clock;
+    SeededRandom random = options.seed ? SeededRandom(*options.seed) : SeededRandom::fromOs();
+    FileKeyValueStore store(options.storeDir.empty() ? FileKeyValueStore::defaultDirectory()
+                                                     : std::filesystem::path(options.storeDir));
+    GameHost host(clock, random, store, StartupOptions { options.scene == "ships" });
+    Surface& surface = host.surface();
+    if (options.scene == "game" || options.scene == "demo") {
+        Values data;
+        data.set("demo", options.scene == "demo");
+        data.set("wave", static_cast<double>(options.wave));
+        surface.startScene("GameScene", std::move(data));
+    }
+
+    Presenter presenter;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        if (!presenter.init(surface, store, &error)) {
+            std::fprintf(stderr, "zenoblast: no GL for the screenshot: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    std::size_t nextEvent = 0;
+    for (int frame = 0; frame < options.frames; ++frame) {
+        for (; nextEvent < input.events.size() && input.events[nextEvent].frame == frame; ++nextEvent) {
+            const ScriptedKey& key = input.events[nextEvent];
+            if (key.down)
+                surface.keyDown(key.code);
+            else
+                surface.keyUp(key.code);
+        }
+        clock.advance(options.dtMs);
+        host.refresh(options.dtMs);
+        if (!options.screenshot.empty() && frame >= options.frames - kFramesDrawnBeforeScreenshot)
+            presenter.draw(surface, clock.nowMs() / 1000.0);
+    }
+
+    int status = 0;
+    if (!options.screenshot.empty()) {
+        if (options.frames == 0)
+            presenter.draw(surface, clock.nowMs() / 1000.0);
+        std::string error;
+        const std::vector<std::uint8_t> pixels = presenter.output->readPixels();
+        if (!writePng(options.screenshot, Renderer::kFrameWidth, Renderer::kFrameHeight, pixels, &error)) {
+            std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (!options.dumpState.empty() && !writeFile(options.dumpState, dumpState(surface, options.frames))) {
+        std::fprintf(stderr, "zenoblast: cannot write %s\n", options.dumpState.c_str());
+        status = 1;
+    }
+    return status;
+}
+
+} // namespace zb

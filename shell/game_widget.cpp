@@ -1,0 +1,121 @@
+#include "shell/game_widget.h"
+
+#include "game/core/constants.h"
+#include "platform/surface/keyboard.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdio>
+#include <set>
+
+namespace zb {
+
+int pageKeyCode(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Space:
+        return KeyCode::Space;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyCode::Enter;
+    case Qt::Key_Escape:
+        return KeyCode::Escape;
+    case Qt::Key_Left:
+        return KeyCode::Left;
+    case Qt::Key_Up:
+        return KeyCode::Up;
+    case Qt::Key_Right:
+        return KeyCode::Right;
+    case Qt::Key_Down:
+        return KeyCode::Down;
+    case Qt::Key_Z:
+        return KeyCode::Z;
+    case Qt::Key_Shift:
+        return KeyCode::Shift;
+    default:
+        return 0;
+    }
+}
+
+GameWidget::GameWidget(GameHost& host, QWidget* parent)
+    : QOpenGLWidget(parent)
+    , m_host(host)
+{
+    setFixedSize(static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT));
+    setFocusPolicy(Qt::StrongFocus);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+}
+
+GameWidget::~GameWidget()
+{
+    // The renderer's GL objects belong to this widget's context.
+    makeCurrent();
+    m_renderer.reset();
+    doneCurrent();
+}
+
+void GameWidget::initializeGL()
+{
+    m_renderer = std::make_unique<Renderer>();
+    std::string error;
+    m_glReady = m_renderer->init(&error);
+    if (!m_glReady)
+        std::fprintf(stderr, "[GAME] the renderer could not start: %s\n", error.c_str());
+
+    const QScreen* screen = window()->windowHandle() ? window()->windowHandle()->screen() : nullptr;
+    const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
+    m_frameTimer.start(static_cast<int>(1000.0 / hz));
+    m_sinceLastFrame.start();
+}
+
+void GameWidget::paintGL()
+{
+    const double elapsedMs = static_cast<double>(m_sinceLastFrame.nsecsElapsed()) / 1.0e6;
+    m_sinceLastFrame.restart();
+    m_host.refresh(elapsedMs);
+    if (!m_glReady)
+        return;
+    const std::vector<const MeshLayer*> layers = m_host.surface().layersInDrawOrder();
+    m_renderer->drawFrame(layers, GameConstants.COLORS.BG);
+    const qreal ratio = devicePixelRatioF();
+    m_renderer->present(defaultFramebufferObject(), 0, 0, static_cast<int>(width() * ratio),
+                        static_cast<int>(height() * ratio));
+}
+
+void GameWidget::keyPressEvent(QKeyEvent* event)
+{
+    const int code = pageKeyCode(event->key());
+    if (code == 0) {
+        QOpenGLWidget::keyPressEvent(event);
+        return;
+    }
+    // X11 sends a held key as press/release pairs marked auto-repeat: the presses reach key-down listeners (the
+    // pause toggles on every key-down), the releases are dropped so the key stays held.
+    m_host.surface().keyDown(code, event->isAutoRepeat());
+}
+
+void GameWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    const int code = pageKeyCode(event->key());
+    if (code == 0) {
+        QOpenGLWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        m_host.surface().keyUp(code);
+}
+
+void GameWidget::focusOutEvent(QFocusEvent* event)
+{
+    // Keys released while another window has focus never arrive here: let go of everything.
+    for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up,
+                            KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift })
+        if (m_host.surface().keyboard().addKey(code).isDown())
+            m_host.surface().keyUp(code);
+    QOpenGLWidget::focusOutEvent(event);
+}
+
+} // namespace zb

@@ -1,0 +1,83 @@
+#include "game/host/startup.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/file_key_value_store.h"
+#include "platform/surface/random.h"
+#include "runner/command_line.h"
+#include "runner/headless_runner.h"
+#include "shell/game_widget.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+int runWindow(int argc, char** argv, const zb::CommandLine& options)
+{
+    QSurfaceFormat format;
+    format.setSwapInterval(1);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Zenoblast");
+
+    zb::SteadyClock clock;
+    zb::SeededRandom random = options.seed ? zb::SeededRandom(*options.seed) : zb::SeededRandom::fromOs();
+    zb::FileKeyValueStore store(options.storeDir.empty() ? zb::FileKeyValueStore::defaultDirectory()
+                                                         : std::filesystem::path(options.storeDir));
+    zb::GameHost host(clock, random, store, zb::StartupOptions { options.ships });
+    if (options.wave > 1) {
+        // Practice from a later wave: the title screen's start still gives wave 1, this goes straight in.
+        zb::Values data;
+        data.set("demo", false);
+        data.set("wave", static_cast<double>(options.wave));
+        host.surface().startScene("GameScene", std::move(data));
+    }
+
+    QMainWindow window;
+    window.setWindowTitle("Zenoblast");
+    auto* game = new zb::GameWidget(host, &window);
+    window.setCentralWidget(game);
+    window.setFixedSize(game->size());
+    if (const QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - window.rect().center());
+    }
+    if (options.fullscreen)
+        window.showFullScreen();
+    else
+        window.show();
+    game->setFocus();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const zb::ParsedCommandLine parsed = zb::parseCommandLine(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "zenoblast: %s\n%s", parsed.error.c_str(), zb::usageText().c_str());
+        return 2;
+    }
+    const zb::CommandLine& options = *parsed.options;
+    if (options.help) {
+        std::fputs(zb::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zenoblast %s\n", ZENOBLAST_VERSION);
+        return 0;
+    }
+    if (options.headless)
+        return zb::runHeadless(options);
+    return runWindow(argc, argv, options);
+}

@@ -1,0 +1,126 @@
+#include "runner/command_line.h"
+#include "runner/input_script.h"
+
+#include "platform/surface/keyboard.h"
+#include "tests/support/case_name.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zb {
+namespace {
+
+    ParsedCommandLine parse(std::vector<std::string_view> args) { return parseCommandLine(args); }
+
+    TEST(CommandLine, NoArgumentsStartTheTitleInAWindow)
+    {
+        const ParsedCommandLine p = parse({});
+        ASSERT_TRUE(p.options);
+        EXPECT_FALSE(p.options->headless);
+        EXPECT_EQ(p.options->scene, "title");
+        EXPECT_EQ(p.options->wave, 1);
+        EXPECT_FALSE(p.options->seed);
+    }
+
+    TEST(CommandLine, EveryHeadlessOption)
+    {
+        const ParsedCommandLine p = parse({ "--headless", "--scene", "game", "--wave", "5", "--seed", "42",
+                                            "--frames", "900", "--dt", "8.333", "--input", "in.txt", "--screenshot",
+                                            "a.png", "--dump-state", "s.json", "--audio-out", "a.wav", "--store",
+                                            "/tmp/x" });
+        ASSERT_TRUE(p.options) << p.error;
+        const CommandLine& c = *p.options;
+        EXPECT_EQ(c.scene, "game");
+        EXPECT_EQ(c.wave, 5);
+        EXPECT_EQ(c.seed, 42u);
+        EXPECT_EQ(c.frames, 900);
+        EXPECT_DOUBLE_EQ(c.dtMs, 8.333);
+        EXPECT_EQ(c.inputFile, "in.txt");
+        EXPECT_EQ(c.screenshot, "a.png");
+        EXPECT_EQ(c.dumpState, "s.json");
+        EXPECT_EQ(c.audioOut, "a.wav");
+        EXPECT_EQ(c.storeDir, "/tmp/x");
+    }
+
+    TEST(CommandLine, ShipsPicksTheViewerSceneUnlessOneIsNamed)
+    {
+        EXPECT_EQ(parse({ "--ships" }).options->scene, "ships");
+        EXPECT_EQ(parse({ "--headless", "--ships" }).options->scene, "ships");
+        EXPECT_EQ(parse({ "--headless", "--ships", "--scene", "demo" }).options->scene, "demo");
+    }
+
+    struct BadCase
+    {
+        const char* name;
+        std::vector<std::string_view> args;
+    };
+
+    class BadCommandLineTest : public testing::TestWithParam<BadCase> { };
+
+    TEST_P(BadCommandLineTest, IsRefusedWithAReason)
+    {
+        const ParsedCommandLine p = parseCommandLine(GetParam().args);
+        EXPECT_FALSE(p.options);
+        EXPECT_FALSE(p.error.empty());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Arguments, BadCommandLineTest,
+        testing::Values(BadCase { "unknown", { "--fast" } }, BadCase { "stray_word", { "game" } },
+                        BadCase { "scene_unknown", { "--headless", "--scene", "menu" } },
+                        BadCase { "scene_missing_value", { "--headless", "--scene" } },
+                        BadCase { "wave_zero", { "--wave", "0" } }, BadCase { "wave_text", { "--wave", "five" } },
+                        BadCase { "wave_trailing", { "--wave", "5x" } },
+                        BadCase { "seed_negative", { "--seed", "-1" } },
+                        BadCase { "frames_negative", { "--headless", "--frames", "-3" } },
+                        BadCase { "dt_zero", { "--headless", "--dt", "0" } },
+                        BadCase { "dt_nan", { "--headless", "--dt", "nan" } },
+                        BadCase { "headless_only_in_window", { "--frames", "10" } },
+                        BadCase { "screenshot_in_window", { "--screenshot", "a.png" } },
+                        BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
+                        BadCase { "store_empty", { "--store", "" } }),
+        test::CaseName {});
+
+    TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame)
+    {
+        std::string error;
+        const auto script = parseInputScript("# warm-up\n10 down Space\n\n2 down Left\n10 up Space\n2 up Left\n"
+                                             "0 down Z\n0 down Enter\n",
+                                             &error);
+        ASSERT_TRUE(script) << error;
+        const std::vector<std::tuple<int, bool, int>> expected = {
+            { 0, true, KeyCode::Z },      { 0, true, KeyCode::Enter },  { 2, true, KeyCode::Left },
+            { 2, false, KeyCode::Left },  { 10, true, KeyCode::Space }, { 10, false, KeyCode::Space },
+        };
+        ASSERT_EQ(script->events.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(script->events[i].frame, std::get<0>(expected[i]));
+            EXPECT_EQ(script->events[i].down, std::get<1>(expected[i]));
+            EXPECT_EQ(script->events[i].code, std::get<2>(expected[i]));
+        }
+    }
+
+    TEST(InputScript, EveryKeyNameIsKnown)
+    {
+        std::string error;
+        const auto script = parseInputScript(
+            "0 down Left\n0 down Right\n0 down Up\n0 down Down\n0 down Space\n0 down Z\n0 down Enter\n"
+            "0 down Escape\n0 down Shift\n",
+            &error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_EQ(script->events.size(), 9u);
+    }
+
+    TEST(InputScript, ABadLineIsNamed)
+    {
+        for (const char* text : { "1 down Q\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
+                                  "1 down Space extra\n", "1 down\n", "1 down space\n" }) {
+            std::string error;
+            EXPECT_FALSE(parseInputScript(std::string("0 down Z\n") + text, &error)) << text;
+            EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        }
+    }
+
+} // namespace
+} // namespace zb
