@@ -1,6 +1,7 @@
 #include "game/play/game_scene.h"
 
-#include "game/play/display_mode_source.h"
+#include "game/core/display_mode.h"
+#include "game/play/game_state_json.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
@@ -608,7 +609,13 @@ void GameScene::spawnExplosion(double x, double y, Color color, int count)
 
 bool GameScene::isCrtDisplay()
 {
-    return isCrtMode(registry());
+    // Read afresh each time, so a switch of mode shows at the next frame.
+    return isCrtMode(registry().pointer<DisplayModeSource>(kShaderOverlayKey));
+}
+
+void GameScene::writeState(JsonWriter& json) const
+{
+    writeGameState(*this, json);
 }
 
 // ---- Drawing ----

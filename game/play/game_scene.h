@@ -15,6 +15,7 @@
 #include "game/play/scene_drawing.h"
 #include "game/play/starfield.h"
 #include "game/play/ufo.h"
+#include "platform/json/json_writer.h"
 #include "platform/surface/scene.h"
 
 #include <functional>
@@ -125,6 +126,9 @@ public:
     void _renderFrame(double dt);
 
     const SceneDrawing& drawing() const { return m_drawing; }
+
+    // The game's fields for the state dump, into an object the caller has opened.
+    void writeState(JsonWriter& json) const;
 
 private:
     struct FrameInput

@@ -1,3 +1,4 @@
+#include "game/core/display_mode.h"
 #include "game/play/game_state_json.h"
 #include "tests/play/game_scene_fixture.h"
 #include "tests/support/case_name.h"
@@ -117,6 +118,30 @@ INSTANTIATE_TEST_SUITE_P(Delta, FrameDrop,
     testing::Values(DropCase { "HundredMsRuns", 100, true }, DropCase { "HundredAndOneMsDropped", 101, false },
         DropCase { "TwoSecondStallDropped", 2000, false }),
     test::CaseName {});
+
+// ---- Display mode ----
+
+class SwitchableOverlay final : public DisplayModeSource
+{
+public:
+    std::string_view mode = "crt";
+    std::string_view getShaderName() const override { return mode; }
+};
+
+TEST_F(GameSceneTest, CrtModeFollowsTheOverlayFromFrameToFrame)
+{
+    start();
+    EXPECT_FALSE(game->formation.crtMode);
+    SwitchableOverlay overlay;
+    surface.registry().set(kShaderOverlayKey, static_cast<DisplayModeSource*>(&overlay));
+    frame();
+    EXPECT_TRUE(game->formation.crtMode);
+    EXPECT_TRUE(explosions->crt);
+    overlay.mode = "vector";
+    frame();
+    EXPECT_FALSE(game->formation.crtMode);
+    EXPECT_FALSE(explosions->crt);
+}
 
 // ---- Pause ----
 

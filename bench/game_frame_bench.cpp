@@ -1,0 +1,80 @@
+// One game frame of wave 1 with the whole formation in place: the update and the redraw into the scene's MeshLayers
+// (tessellated as they are drawn), target below 0.5 ms median; and the game simulation alone with drawing switched
+// off, target above 20,000 frames per second.
+
+#include "game/play/game_scene.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/key_value_store.h"
+#include "platform/surface/random.h"
+#include "platform/surface/surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace zb;
+
+constexpr double FRAME_MS = 1000.0 / 60.0;
+
+struct RunningGame
+{
+    ManualClock clock;
+    SeededRandom random { 1 };
+    MemoryKeyValueStore store;
+    Surface surface { 768, 672, clock, random, store };
+    GameScene* game = nullptr;
+    long frameCount = 0;
+
+    explicit RunningGame(bool drawing)
+    {
+        game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
+        game->drawingEnabled = drawing;
+        // Long enough for all forty enemies to fly in and settle.
+        for (int i = 0; i < 900; ++i)
+            frame();
+    }
+
+    // A frame with the fighter sweeping the field and firing in bursts, so shots are always in flight.
+    void frame()
+    {
+        const long f = frameCount++;
+        if (f % 120 == 0)
+            surface.keyDown(f % 240 == 0 ? KeyCode::Left : KeyCode::Right);
+        if (f % 120 == 100)
+            surface.keyUp(f % 240 == 100 ? KeyCode::Left : KeyCode::Right);
+        if (f % 10 == 0)
+            surface.keyDown(KeyCode::Space);
+        if (f % 10 == 1)
+            surface.keyUp(KeyCode::Space);
+        clock.advance(FRAME_MS);
+        surface.refresh(FRAME_MS);
+    }
+};
+
+void BM_GameFrame(benchmark::State& state)
+{
+    RunningGame run(true);
+    for (auto _ : state)
+        run.frame();
+    std::size_t vertices = 0;
+    for (const MeshLayer* layer : run.surface.layersInDrawOrder())
+        vertices += layer->vertices().size();
+    state.counters["vertices"] = double(vertices);
+    state.counters["enemies"] = double(run.game->waveSystem->enemies.size());
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_GameSimulation(benchmark::State& state)
+{
+    RunningGame run(false);
+    for (auto _ : state)
+        run.frame();
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GameSimulation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
