@@ -71,7 +71,6 @@ GameScene::GameScene(GameSceneServices services)
     : Scene(std::string(KEY))
     , m_services(std::move(services))
 {
-    m_drawing.damageGlitch = m_services.damageGlitch;
 }
 
 void GameScene::init(const Values& data)
@@ -99,9 +98,8 @@ void GameScene::create()
 
     waveSystem = std::make_unique<WaveSystem>(random());
     collisionSystem = CollisionSystem {};
-    explosionRenderer = m_services.makeExplosions ? m_services.makeExplosions() : nullptr;
-    if (explosionRenderer)
-        explosionRenderer->setCrtMode(formation.crtMode);
+    explosionRenderer = std::make_unique<ExplosionRenderer>(random());
+    explosionRenderer->crtMode = formation.crtMode;
 
     resetState();
     _demoAI = _demoMode && m_services.makeDemoPilot ? m_services.makeDemoPilot() : nullptr;
@@ -249,8 +247,7 @@ void GameScene::update(double, double delta)
     } else {
         runGameSteps(dt, input);
     }
-    if (explosionRenderer)
-        explosionRenderer->update(delta);
+    explosionRenderer->update(delta);
     ageFloatingTexts(dt);
     _renderFrame(dt);
 }
@@ -478,8 +475,7 @@ void GameScene::steerMagnetShots()
 void GameScene::readDisplayMode()
 {
     formation.crtMode = isCrtDisplay();
-    if (explosionRenderer)
-        explosionRenderer->setCrtMode(formation.crtMode);
+    explosionRenderer->crtMode = formation.crtMode;
 }
 
 void GameScene::updateWaveDirector(double scaledDt)
@@ -603,8 +599,7 @@ void GameScene::award(long long points)
 
 void GameScene::spawnExplosion(double x, double y, Color color, int count)
 {
-    if (explosionRenderer)
-        explosionRenderer->spawn(x, y, color, count);
+    explosionRenderer->spawn(x, y, color, count);
 }
 
 bool GameScene::isCrtDisplay()
@@ -642,8 +637,7 @@ void GameScene::_renderFrame(double dt)
             view.nowMs = now;
             m_drawing.drawObjects(view, *maskGfx, *gfx);
         }
-        if (explosionRenderer)
-            explosionRenderer->draw(*gfx);
+        explosionRenderer->draw(*gfx);
         // The arc sits on the shaken layer and is shifted once more, so it swings twice as far as the scene.
         if (player.shieldActive && player.isVisible())
             drawShieldArc(*gfx, player.x + _shakeOffsetX, player.y + _shakeOffsetY, now);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "game/core/glow.h"
+#include "game/effects/explosion_renderer.h"
 #include "game/enemies/formation.h"
 #include "game/enemies/wave_system.h"
 #include "game/front/sound_player.h"
 #include "game/play/bullet_manager.h"
 #include "game/play/collision_system.h"
 #include "game/play/demo_pilot.h"
-#include "game/play/explosion_effects.h"
 #include "game/play/floating_text.h"
 #include "game/play/game_stats.h"
 #include "game/play/hud.h"
@@ -33,13 +33,10 @@
 
 namespace zb {
 
-// What the scene gets from libraries built above it. Every part may be left empty: no bursts, no glitch, a demo
-// without an autopilot gets no input.
+// What the scene gets from libraries built above it. Empty: a demo without an autopilot gets no input.
 struct GameSceneServices
 {
-    std::function<std::unique_ptr<ExplosionEffects>()> makeExplosions;
     std::function<std::unique_ptr<DemoPilot>()> makeDemoPilot;
-    DamageGlitch damageGlitch;
 };
 
 class GameScene final : public Scene
@@ -66,7 +63,7 @@ public:
     Formation formation;
     std::unique_ptr<WaveSystem> waveSystem;
     CollisionSystem collisionSystem;
-    std::unique_ptr<ExplosionEffects> explosionRenderer; // null without the effects library
+    std::unique_ptr<ExplosionRenderer> explosionRenderer;
     std::unique_ptr<Hud> hud;
     std::unique_ptr<DemoPilot> _demoAI; // demo only, and only when an autopilot is supplied
     std::optional<Ufo> _ufo;
@@ -120,7 +117,7 @@ public:
 
     // Adds points times the risk multiplier, rounded half up.
     void award(long long points);
-    void spawnExplosion(double x, double y, Color color, int count = ExplosionEffects::DEFAULT_PARTICLES);
+    void spawnExplosion(double x, double y, Color color, int count = ExplosionRenderer::DEFAULT_PARTICLE_COUNT);
 
     // Clears and redraws the layers, then updates the HUD; dt in s.
     void _renderFrame(double dt);

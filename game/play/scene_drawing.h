@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/glow.h"
+#include "game/effects/damage_glitch.h"
 #include "game/enemies/captured_ship.h"
 #include "game/enemies/enemy.h"
 #include "game/play/bullet.h"
@@ -20,7 +21,7 @@
 
 namespace zb {
 
-// Scrambles a damaged enemy's lines in place: (segments, damage level, now in ms). Supplied by the effects library.
+// Scrambles a damaged enemy's lines in place: (segments, damage level, now in ms).
 using DamageGlitch = std::function<void(std::vector<ScreenSegment>& segments, int damageLevel, double nowMs)>;
 
 enum class RenderItemType { Player, Enemy, CapturedShip, Ufo, PlayerBullet, EnemyBullet };
@@ -90,7 +91,7 @@ void drawFloatingTexts(GraphicsLayer& layer, std::span<const FloatingText> texts
 class SceneDrawing
 {
 public:
-    DamageGlitch damageGlitch; // empty: damaged enemies are drawn intact
+    DamageGlitch damageGlitch = applyDamageGlitch; // empty: damaged enemies are drawn intact
 
     // Black discs on mask, then wireframes, beams and shots on lines, far objects first.
     void drawObjects(const SceneView& view, GraphicsLayer& mask, GraphicsLayer& lines);

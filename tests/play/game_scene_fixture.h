@@ -42,25 +42,6 @@ public:
     }
 };
 
-// Writes down every burst the game spawns.
-class RecordingExplosions final : public ExplosionEffects
-{
-public:
-    struct Spawn
-    {
-        double x, y;
-        Color color;
-        int count;
-    };
-    std::vector<Spawn> spawns;
-    bool crt = false;
-
-    void spawn(double x, double y, Color color, int count) override { spawns.push_back({ x, y, color, count }); }
-    void update(double) override { }
-    void draw(GraphicsLayer&) override { }
-    void setCrtMode(bool on) override { crt = on; }
-};
-
 // Stands in for the title screen, so leaving the game can be observed.
 class StubTitleScene final : public Scene
 {
@@ -87,19 +68,12 @@ public:
     Surface surface { 768, 672, clock, random, store };
     GameScene* game = nullptr;
     StubTitleScene* title = nullptr;
-    RecordingExplosions* explosions = nullptr; // the current run's
 
     explicit GameHarness(std::uint64_t seed = 1)
         : random(seed)
     {
         title = static_cast<StubTitleScene*>(&surface.addScene(std::make_unique<StubTitleScene>()));
-        GameSceneServices services;
-        services.makeExplosions = [this] {
-            auto made = std::make_unique<RecordingExplosions>();
-            explosions = made.get();
-            return made;
-        };
-        game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>(std::move(services))));
+        game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
         surface.registry().set("soundEngine", static_cast<SoundPlayer*>(&sounds));
     }
 
@@ -139,6 +113,9 @@ public:
         frame();
         surface.keyUp(code);
     }
+
+    // The live bursts of the running game, in spawn order.
+    std::span<const Explosion> bursts() const { return game->explosionRenderer->explosions(); }
 
     bool inGame() const { return surface.currentScene() == game; }
 

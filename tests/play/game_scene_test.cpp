@@ -136,11 +136,11 @@ TEST_F(GameSceneTest, CrtModeFollowsTheOverlayFromFrameToFrame)
     surface.registry().set(kShaderOverlayKey, static_cast<DisplayModeSource*>(&overlay));
     frame();
     EXPECT_TRUE(game->formation.crtMode);
-    EXPECT_TRUE(explosions->crt);
+    EXPECT_TRUE(game->explosionRenderer->crtMode);
     overlay.mode = "vector";
     frame();
     EXPECT_FALSE(game->formation.crtMode);
-    EXPECT_FALSE(explosions->crt);
+    EXPECT_FALSE(game->explosionRenderer->crtMode);
 }
 
 // ---- Pause ----
@@ -196,7 +196,7 @@ TEST_F(GameSceneTest, PauseDuringTheDeathFreezeHoldsIt)
     press(KeyCode::Escape);
     frames(20);
     EXPECT_EQ(game->_freezeTimer, 0);
-    EXPECT_EQ(explosions->spawns.size(), 1u);
+    EXPECT_EQ(bursts().size(), 1u);
 }
 
 // ---- Firing ----
@@ -279,10 +279,10 @@ TEST_F(GameSceneTest, DeathFreezesThenRespawnsAfterTwoSecondsMore)
     EXPECT_GE(freezeFrames, 12);
     EXPECT_LE(freezeFrames, 13);
     EXPECT_FALSE(sameVertices(layerVertices(surface, 0), stars));
-    ASSERT_EQ(explosions->spawns.size(), 1u);
-    EXPECT_EQ(explosions->spawns[0].x, 200);
-    EXPECT_EQ(explosions->spawns[0].count, 20);
-    EXPECT_EQ(explosions->spawns[0].color, GameConstants.COLORS.PLAYER);
+    ASSERT_EQ(bursts().size(), 1u);
+    EXPECT_EQ(bursts()[0].ox, 200);
+    EXPECT_EQ(bursts()[0].particles.size(), 20u);
+    EXPECT_EQ(bursts()[0].particles[0].color, brightenColor(GameConstants.COLORS.PLAYER));
     EXPECT_EQ(game->_shakeAmount, 12);
 
     // Dead: Space fires nothing, and the press is not kept.
@@ -315,9 +315,9 @@ TEST_F(GameSceneTest, DualHitCostsTheWingmanNotALife)
     EXPECT_EQ(game->player.lives, 3);
     EXPECT_EQ(game->_freezeTimer, 0);
     EXPECT_EQ(game->_shakeAmount, 6);
-    ASSERT_EQ(explosions->spawns.size(), 1u);
-    EXPECT_EQ(explosions->spawns[0].x, game->player.x + 13);
-    EXPECT_EQ(explosions->spawns[0].count, 12);
+    ASSERT_EQ(bursts().size(), 1u);
+    EXPECT_EQ(bursts()[0].ox, game->player.x + 13);
+    EXPECT_EQ(bursts()[0].particles.size(), 12u);
 }
 
 TEST_F(GameSceneTest, LastLifeEndsTheGameAndAKeyReturnsToTheTitleAfter3Point5s)
@@ -375,7 +375,7 @@ TEST_F(GameSceneTest, LosingTheLastLifeByCaptureEndsTheGameWithoutFreeze)
     EXPECT_TRUE(game->gameOver);
     EXPECT_FALSE(game->player.captured); // no enemy holds a beam
     EXPECT_EQ(game->_freezeTimer, 0);
-    EXPECT_TRUE(explosions->spawns.empty());
+    EXPECT_TRUE(bursts().empty());
 }
 
 TEST_F(GameSceneTest, CapturedFighterRespawnsOnceNoBeamHoldsIt)
@@ -549,8 +549,9 @@ TEST_P(KillScore, ByStateAndMultiplier)
     EXPECT_EQ(game->score, c.expectedScore);
     EXPECT_EQ(game->_stats.shotsHit, 1);
     EXPECT_EQ(game->_stats.enemiesKilledByType.at(std::string(typeName(c.type))), 1);
-    ASSERT_EQ(explosions->spawns.size(), 1u);
-    EXPECT_EQ(explosions->spawns[0].count, 14);
+    ASSERT_EQ(bursts().size(), 1u);
+    EXPECT_EQ(bursts()[0].particles.size(), 14u);
+    EXPECT_EQ(bursts()[0].particles[0].color, brightenColor(enemy.color()));
     EXPECT_EQ(sounds.count(Sound::Explosion), 1);
 }
 
