@@ -39,9 +39,18 @@ struct CapturedShip
 
     std::string_view stateName() const { return zb::stateName(state); }
 
+    // Advances by dt seconds: the climb to the boss, the ride on it, or the flight back to the fighter at
+    // (playerX, playerY), whose position is read afresh each frame so a moving fighter is still met.
+    void update(double dt, double playerX, double playerY);
+
     // Sets the ship free to fly to the player from where it is.
     void release();
     void kill() { alive = false; }
+
+private:
+    void updateCapturing(double dt);
+    void updateAttached(double dt);
+    void updateReleasing(double dt, double playerX, double playerY);
 };
 
 } // namespace zb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/enemies/captured_ship.h"
+#include "game/enemies/dive_schedule.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_fire_patterns.h"
 #include "game/enemies/formation.h"
@@ -13,12 +14,15 @@
 
 // The wave director: builds each wave, releases its enemies onto their entrance paths on a fixed timetable, moves
 // every enemy each frame with the live position of its formation slot, tells the formation how many are in place,
-// notices the end of a wave and times the pause before the next.
+// sends enemies out of the formation on sorties and lets them fire while diving, carries the captured fighter, runs
+// the fly-by challenge stages, notices the end of a wave and times the pause before the next.
 //
 // Driving it from the game scene:
 //   - Own one WaveSystem and one Formation for the whole game; give the WaveSystem the game's Random (it must outlive
 //     the WaveSystem: every enemy draws from it).
 //   - Assign the callback slots once. Empty slots are skipped. onChallengeResult is the only one with arguments.
+//     onCapture and onRescue fire inside capturePlayer and releaseCapturedShip; onChallengeStart inside startWave;
+//     the others inside update.
 //   - Call startWave(formation) once at the start, then again whenever waveComplete is true and waveTransitionTimer is
 //     0 or less. Unless isChallenge is then true, show "WAVE " + waveNumber.
 //   - Each frame, while the game is not over: formation.update(dt * s); copy performanceProfile and riskMultiplier in;
@@ -27,17 +31,15 @@
 //   - Read `enemies` (drawing, collisions, state dump) and `capturedShips`. References into `enemies` stay valid until
 //     the next startWave and no longer; dead enemies stay in the list until then.
 //   - The bullet manager implements EnemyFirePatterns; enemy shots come through it.
-//   - capturePlayer when a beam catches the fighter; releaseCapturedShip when a boss that holds a ship is killed.
+//   - capturePlayer when a beam catches the fighter; releaseCapturedShip when a boss that holds a ship is killed
+//     (after its kill, so its killedInState decides). A ship in state "rescued" is the scene's to collect: it sets
+//     the ship's alive to false and makes the fighter dual (or awards the rescue bonus); the next update drops it.
+//   - In a challenge stage add 1 to challengeHits for every enemy killed; the result is reported once the last
+//     flyer is gone, and waveTransitionTimer stays above 0 while the result is shown.
 
 namespace zb {
 
 class Random;
-
-struct PerformanceProfile
-{
-    double accuracy = 0; // 0..1, hits per shot over the last window
-    double timeAlive = 0; // s since the fighter was last destroyed
-};
 
 struct EntranceQueueEntry
 {
@@ -81,6 +83,7 @@ struct WaveSystem
     PerformanceProfile performanceProfile; // written by the game scene before every update
     double riskMultiplier = 1; // written by the game scene before every update
     std::vector<FormationSlot> _aliveSlots; // reused every frame; the formation keeps a view of it
+    std::vector<Enemy*> _candidates; // reused by every sortie, so launching one never allocates
 
     void startWave(Formation& formation);
 
@@ -100,9 +103,21 @@ struct WaveSystem
     // boss has just been killed: a boss shot down on a dive frees its ship, any other takes it along.
     void releaseCapturedShip(Enemy& boss);
 
+    // One sortie now, as the dive timer launches it: paceFactor as the timer last measured it.
+    void launchSortie(double playerX, bool dualFighter, double paceFactor, int lives);
+
+    // Whether this boss, chosen as a diver, opens a tractor-beam attack instead of a dive. May draw one random number
+    // (a boss of behaviour 2 turns half its chances down), and only when every other condition holds.
+    bool startsTractorDive(const Enemy& boss, bool dualFighter, int lives);
+
 private:
     void startNormalWave(Formation& formation);
     void startChallengeStage();
+    bool tryGroupDive(double playerX);
+    Enemy& takeCandidate(std::size_t index);
+    Enemy& takeRandomCandidate();
+    void sendEscort(const Enemy& leader, double playerX);
+    void sendOnDive(Enemy& diver, const Path& path, double speed);
     void releaseDueEntrances();
     void reportAliveSlots(Formation& formation);
     void updateFormationEnemies(

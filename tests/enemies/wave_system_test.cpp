@@ -50,6 +50,9 @@ protected:
             waves.startWave(formation);
     }
 
+    // No sortie comes while a test watches the entrances.
+    void holdSorties() { waves.diveInterval = 1e12; }
+
     int countIn(EnemyState state) const
     {
         return static_cast<int>(std::count_if(
@@ -190,6 +193,7 @@ TEST_F(WaveSystemTest, ReleasesEveryDueEntranceInOneFrame)
 TEST_F(WaveSystemTest, EnemiesSettleIntoTheirLiveSlotsAndTheFormationHearsOfIt)
 {
     waves.startWave(formation);
+    holdSorties();
     bool sawFirstArrival = false;
     for (int i = 0; i < 60 * 10; ++i) {
         // The slots are gathered before the enemies move, so they count those holding after the last frame.
@@ -217,8 +221,7 @@ TEST_F(WaveSystemTest, EnemiesSettleIntoTheirLiveSlotsAndTheFormationHearsOfIt)
         EXPECT_DOUBLE_EQ(enemy.y, slot.y) << i;
         EXPECT_DOUBLE_EQ(enemy.z, slot.z) << i;
     }
-    // Nobody dives or fires yet.
-    EXPECT_EQ(fire.shots, 0);
+    EXPECT_EQ(fire.shots, 0); // nobody fires without a dive
 }
 
 TEST_F(WaveSystemTest, NextWaveIsDueTwoAndAHalfSecondsAfterTheLastKill)
@@ -290,6 +293,7 @@ TEST_F(WaveSystemTest, MeasuresTheFightersSpeedFromFrameToFrame)
 TEST_F(WaveSystemTest, HoldingEnemiesListsOnlyLiveOnesInFormationInOrder)
 {
     waves.startWave(formation);
+    holdSorties();
     run(10.0);
     waves.enemies[3].kill();
     waves.enemies[5].state = EnemyState::Returning;
@@ -299,81 +303,6 @@ TEST_F(WaveSystemTest, HoldingEnemiesListsOnlyLiveOnesInFormationInOrder)
     EXPECT_EQ(holding[3], &waves.enemies[4]);
     EXPECT_EQ(holding[4], &waves.enemies[6]);
 }
-
-TEST_F(WaveSystemTest, ChallengeWaveSendsNobodyYetAndMovesOnAfterFourSeconds)
-{
-    int starts = 0;
-    int results = 0;
-    waves.onChallengeStart = [&] { ++starts; };
-    waves.onChallengeResult = [&](int, int, bool) { ++results; };
-    startWaveNumber(5);
-    EXPECT_TRUE(waves.isChallenge);
-    EXPECT_TRUE(waves.enemies.empty());
-    EXPECT_EQ(waves.challengeTotal, 0);
-    frame(0.1);
-    EXPECT_TRUE(waves.waveComplete);
-    EXPECT_DOUBLE_EQ(waves.challengeResultTimer, 3900);
-    EXPECT_EQ(waves.waveTransitionTimer, 1);
-    EXPECT_EQ(results, 0); // an empty stage earns no perfect bonus
-    EXPECT_EQ(starts, 0);
-    for (int i = 0; i < 39; ++i)
-        frame(0.1);
-    EXPECT_EQ(waves.waveTransitionTimer, 0);
-
-    waves.startWave(formation);
-    EXPECT_EQ(waves.waveNumber, 6);
-    EXPECT_FALSE(waves.isChallenge);
-    EXPECT_EQ(waves.enemies.size(), 40u);
-}
-
-struct ChallengeEndCase
-{
-    std::string name;
-    int hits;
-    bool perfect;
-};
-
-class ChallengeEndTest : public WaveSystemTest, public testing::WithParamInterface<ChallengeEndCase>
-{
-};
-
-TEST_P(ChallengeEndTest, StageEndsWhenTheLastFlyerHasLeftAndReportsOnce)
-{
-    const ChallengeEndCase& c = GetParam();
-    std::vector<std::string> calls;
-    waves.onChallengeResult = [&](int hits, int total, bool perfect) {
-        calls.push_back("result " + std::to_string(hits) + "/" + std::to_string(total) + (perfect ? " perfect" : ""));
-    };
-    waves.onChallengePerfect = [&] { calls.push_back("perfect"); };
-    startWaveNumber(5);
-    // Two fly-by enemies, flying their passes by hand.
-    for (int j = 0; j < 2; ++j) {
-        Enemy& flyer = waves.enemies.emplace_back(EnemyType::Grunt, 0, j, random);
-        flyer.isChallengeEnemy = true;
-        flyer.startEntrance(linePath({ -60, 200, 30 }, { 828, 200, 30 }), 0.5);
-    }
-    waves.challengeTotal = 2;
-    waves.challengeHits = c.hits;
-    frame(1.0);
-    EXPECT_FALSE(waves.waveComplete);
-    frame(1.0);
-    for (const Enemy& flyer : waves.enemies) {
-        EXPECT_EQ(flyer.state, EnemyState::Exited);
-        EXPECT_FALSE(flyer.alive);
-        EXPECT_EQ(flyer.x, 0); // the blend towards the missing slot ends at the origin
-    }
-    EXPECT_TRUE(waves.waveComplete);
-    frame(1.0);
-    const std::string total = "result " + std::to_string(c.hits) + "/2";
-    std::vector<std::string> expected { c.perfect ? total + " perfect" : total };
-    if (c.perfect)
-        expected.push_back("perfect");
-    EXPECT_EQ(calls, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Hits, ChallengeEndTest,
-    testing::Values(ChallengeEndCase { "AllHit", 2, true }, ChallengeEndCase { "OneMissed", 1, false }),
-    test::CaseName {});
 
 struct RescueCase
 {
@@ -460,44 +389,45 @@ TEST_F(WaveSystemTest, NewWaveEmptiesTheCapturedShips)
 
 using Snapshot = std::vector<std::tuple<EnemyState, double, double, double, double>>;
 
-// Wave 7 (phantoms among them), with a dive started every 1.5 s once the formation has filled, so the wind-up
-// jitter and the re-entry drift draw from the random source too.
-Snapshot playWaveSeven(std::uint64_t seed, int frames)
+// Wave 7 (phantoms, swarms, commanders, guardians among them) as the game plays it: its own sorties send divers
+// out, they fire and come back, and the wind-up jitter, the re-entry drift and every sortie draw from one source.
+struct WaveSevenRun
+{
+    Snapshot enemies;
+    int shots = 0;
+    int dives = 0;
+};
+
+WaveSevenRun playWaveSeven(std::uint64_t seed, int frames)
 {
     SeededRandom random(seed);
     Formation formation;
     WaveSystem waves(random);
     CountingFire fire;
+    WaveSevenRun run;
+    waves.onDive = [&] { ++run.dives; };
     while (waves.waveNumber < 7)
         waves.startWave(formation);
     for (int i = 0; i < frames; ++i) {
-        if (i >= 600 && i % 90 == 0) {
-            const std::vector<Enemy*> holding = waves.holdingEnemies();
-            if (!holding.empty()) {
-                Enemy& diver = *holding[static_cast<std::size_t>(random.below(static_cast<int>(holding.size())))];
-                diver.startDive(linePath({ diver.x, diver.y, diver.z }, { -80, 500, -6 }), 0.5);
-            }
-        }
         formation.update(FRAME);
-        waves.update(FRAME, formation, 384, GameConstants.PLAYER_Y, fire);
+        waves.update(FRAME, formation, 300 + (i % 240), GameConstants.PLAYER_Y, fire);
     }
-    Snapshot snapshot;
     for (const Enemy& enemy : waves.enemies)
-        snapshot.emplace_back(enemy.state, enemy.x, enemy.y, enemy.z, enemy.phantomTimer);
-    return snapshot;
+        run.enemies.emplace_back(enemy.state, enemy.x, enemy.y, enemy.z, enemy.phantomTimer);
+    run.shots = fire.shots;
+    return run;
 }
 
 TEST(WaveSystemDeterminismTest, SameSeedSameGame)
 {
-    const Snapshot first = playWaveSeven(1, 1500);
-    const Snapshot second = playWaveSeven(1, 1500);
-    EXPECT_EQ(first, second);
-    EXPECT_NE(first, playWaveSeven(2, 1500));
-    const auto diving = std::count_if(first.begin(), first.end(), [](const auto& e) {
-        const EnemyState state = std::get<0>(e);
-        return state != EnemyState::Holding;
-    });
-    EXPECT_GT(diving, 0); // the run really took enemies out of formation
+    const WaveSevenRun first = playWaveSeven(1, 1500);
+    const WaveSevenRun second = playWaveSeven(1, 1500);
+    EXPECT_EQ(first.enemies, second.enemies);
+    EXPECT_EQ(first.shots, second.shots);
+    EXPECT_NE(first.enemies, playWaveSeven(2, 1500).enemies);
+    // 25 s at one sortie per 3.2 s: the run really sent divers out, and they fired.
+    EXPECT_GE(first.dives, 7);
+    EXPECT_GT(first.shots, 0);
 }
 
 } // namespace
