@@ -29,12 +29,12 @@ std::string usageText()
            "  --scene NAME        headless: the scene to start (title, game, demo, ships)\n"
            "  --wave N            the game starts at wave N (1 or more)\n"
            "  --seed N            seed of the random source, for a reproducible run\n"
-           "  --frames N          headless: display refreshes to run (default 1)\n"
+           "  --frames N          display refreshes to run, then quit (headless default 1)\n"
            "  --dt MS             headless: milliseconds per refresh (default 16.667)\n"
            "  --input FILE        headless: key events, one per line: FRAME down|up KEY\n"
            "                      (KEY: Left Right Up Down Space Z Enter Escape Shift)\n"
            "  --screenshot FILE   headless: the last displayed frame as PNG\n"
-           "  --dump-state FILE   headless: the state after the last frame as JSON\n"
+           "  --dump-state FILE   the state after the last frame as JSON\n"
            "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n";
 }
 
@@ -81,9 +81,10 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
                 return fail("--seed needs a whole number of 0 or more");
             cl.seed = seed;
         } else if (arg == "--frames") {
-            if (!valueOf(value) || !parseNumber(value, cl.frames) || cl.frames < 0)
+            int frames = 0;
+            if (!valueOf(value) || !parseNumber(value, frames) || frames < 0)
                 return fail("--frames needs a whole number of 0 or more");
-            headlessOnly.push_back(arg);
+            cl.frames = frames;
         } else if (arg == "--dt") {
             if (!valueOf(value) || !parseNumber(value, cl.dtMs) || !(cl.dtMs > 0) || cl.dtMs > 10000)
                 return fail("--dt needs milliseconds above 0 and at most 10000");
@@ -96,7 +97,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
                 : arg == "--dump-state"            ? cl.dumpState
                                                    : cl.audioOut;
             target = value;
-            headlessOnly.push_back(arg);
+            if (arg != "--dump-state")
+                headlessOnly.push_back(arg);
         } else {
             return fail("unknown argument: " + std::string(arg));
         }
@@ -105,6 +107,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         return fail(std::string(headlessOnly.front()) + " needs --headless");
     if (cl.headless && cl.fullscreen)
         return fail("--fullscreen needs a window; it cannot go with --headless");
+    if (cl.headless && !cl.frames)
+        cl.frames = 1;
     if (cl.scene.empty())
         cl.scene = cl.ships ? "ships" : "title";
     return { cl, {} };

@@ -19,11 +19,11 @@ struct CommandLine
     std::string scene; // headless: "title", "game", "demo" or "ships"; empty: title, or ships with --ships
     int wave = 1; // the game starts at this wave
     std::optional<std::uint64_t> seed; // none: seeded from the operating system
-    int frames = 1; // headless display refreshes to run
+    std::optional<int> frames; // display refreshes to run, then stop (headless default: 1; window: until closed)
     double dtMs = 16.667; // ms per headless refresh
     std::string inputFile; // headless key events
     std::string screenshot; // PNG of the last presented frame
-    std::string dumpState; // JSON of the state after the last frame
+    std::string dumpState; // JSON of the state after the last frame (in a window: when it closes)
     std::string audioOut; // WAV of everything played
     std::string storeDir; // empty: the per-user default
 };
@@ -34,7 +34,8 @@ struct ParsedCommandLine
     std::string error; // why, for the usage message
 };
 
-// args excludes the program name. Options that only make sense headless are refused without --headless.
+// args excludes the program name. Options that only make sense headless are refused without --headless; --frames
+// and --dump-state also work in a window, so tests can drive the real window and read what happened.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 
 std::string usageText();

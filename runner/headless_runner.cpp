@@ -4,6 +4,9 @@
 #include "game/effects/overlay/offscreen_target.h"
 #include "game/effects/overlay/overlay_presenter.h"
 #include "game/host/startup.h"
+#include "platform/audio/audio_graph.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/offline_render.h"
 #include "platform/json/json_writer.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/png_writer.h"
@@ -96,7 +99,15 @@ int runHeadless(const CommandLine& options)
     SeededRandom random = options.seed ? SeededRandom(*options.seed) : SeededRandom::fromOs();
     FileKeyValueStore store(options.storeDir.empty() ? FileKeyValueStore::defaultDirectory()
                                                      : std::filesystem::path(options.storeDir));
-    GameHost host(clock, random, store, StartupOptions { options.scene == "ships" });
+    // Sound is rendered only when a file of it is asked for; otherwise the run is silent, as a machine without a
+    // sound device is.
+    AudioGraph audio;
+    OfflineAudioOutput offlineOutput;
+    NullAudioOutput silentOutput;
+    const bool recordAudio = !options.audioOut.empty();
+    AudioOutput& audioOutput = recordAudio ? static_cast<AudioOutput&>(offlineOutput) : silentOutput;
+    RenderedAudio rendered;
+    GameHost host(clock, random, store, audio, audioOutput, StartupOptions { options.scene == "ships" });
     Surface& surface = host.surface();
     if (options.scene == "game" || options.scene == "demo") {
         Values data;
@@ -114,8 +125,9 @@ int runHeadless(const CommandLine& options)
         }
     }
 
+    const int frames = options.frames.value_or(1);
     std::size_t nextEvent = 0;
-    for (int frame = 0; frame < options.frames; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         for (; nextEvent < input.events.size() && input.events[nextEvent].frame == frame; ++nextEvent) {
             const ScriptedKey& key = input.events[nextEvent];
             if (key.down)
@@ -125,13 +137,15 @@ int runHeadless(const CommandLine& options)
         }
         clock.advance(options.dtMs);
         host.refresh(options.dtMs);
-        if (!options.screenshot.empty() && frame >= options.frames - kFramesDrawnBeforeScreenshot)
+        if (recordAudio)
+            renderOfflineUntil(audio, (frame + 1) * options.dtMs / 1000.0, rendered);
+        if (!options.screenshot.empty() && frame >= frames - kFramesDrawnBeforeScreenshot)
             presenter.draw(surface, clock.nowMs() / 1000.0);
     }
 
     int status = 0;
     if (!options.screenshot.empty()) {
-        if (options.frames == 0)
+        if (frames == 0)
             presenter.draw(surface, clock.nowMs() / 1000.0);
         std::string error;
         const std::vector<std::uint8_t> pixels = presenter.output->readPixels();
@@ -140,7 +154,14 @@ int runHeadless(const CommandLine& options)
             status = 1;
         }
     }
-    if (!options.dumpState.empty() && !writeFile(options.dumpState, dumpState(surface, options.frames))) {
+    if (recordAudio) {
+        std::string error;
+        if (!writeWav(options.audioOut, rendered, WavEncoding::Pcm16, &error)) {
+            std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+            status = 1;
+        }
+    }
+    if (!options.dumpState.empty() && !writeFile(options.dumpState, dumpState(surface, frames))) {
         std::fprintf(stderr, "zenoblast: cannot write %s\n", options.dumpState.c_str());
         status = 1;
     }

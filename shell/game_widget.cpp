@@ -39,9 +39,10 @@ int pageKeyCode(int qtKey)
     }
 }
 
-GameWidget::GameWidget(GameHost& host, QWidget* parent)
+GameWidget::GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent)
     : QOpenGLWidget(parent)
     , m_host(host)
+    , m_store(store)
 {
     setFixedSize(static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT));
     setFocusPolicy(Qt::StrongFocus);
@@ -51,8 +52,9 @@ GameWidget::GameWidget(GameHost& host, QWidget* parent)
 
 GameWidget::~GameWidget()
 {
-    // The renderer's GL objects belong to this widget's context.
+    // The renderer's and the overlay's GL objects belong to this widget's context.
     makeCurrent();
+    m_overlay.reset();
     m_renderer.reset();
     doneCurrent();
 }
@@ -62,7 +64,9 @@ void GameWidget::initializeGL()
     m_renderer = std::make_unique<Renderer>();
     std::string error;
     m_glReady = m_renderer->init(&error);
-    if (!m_glReady)
+    if (m_glReady)
+        m_overlay = std::make_unique<OverlayPresenter>(m_host.surface(), m_store);
+    else
         std::fprintf(stderr, "[GAME] the renderer could not start: %s\n", error.c_str());
 
     const QScreen* screen = window()->windowHandle() ? window()->windowHandle()->screen() : nullptr;
@@ -75,14 +79,20 @@ void GameWidget::paintGL()
 {
     const double elapsedMs = static_cast<double>(m_sinceLastFrame.nsecsElapsed()) / 1.0e6;
     m_sinceLastFrame.restart();
+    // The overlay is made in a surface timer, so the context must be current while the surface refreshes: it is,
+    // inside paintGL.
     m_host.refresh(elapsedMs);
-    if (!m_glReady)
-        return;
-    const std::vector<const MeshLayer*> layers = m_host.surface().layersInDrawOrder();
-    m_renderer->drawFrame(layers, GameConstants.COLORS.BG);
-    const qreal ratio = devicePixelRatioF();
-    m_renderer->present(defaultFramebufferObject(), 0, 0, static_cast<int>(width() * ratio),
-                        static_cast<int>(height() * ratio));
+    if (m_glReady) {
+        const std::vector<const MeshLayer*> layers = m_host.surface().layersInDrawOrder();
+        m_renderer->drawFrame(layers, GameConstants.COLORS.BG);
+        const qreal ratio = devicePixelRatioF();
+        const OverlayViewport viewport { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) };
+        m_overlay->show(*m_renderer, defaultFramebufferObject(), width(), height(),
+                        m_host.surface().clock().nowMs() / 1000.0, viewport);
+    }
+    // Closed from the event loop: closing inside paintGL would pull the window out from under the flush that follows.
+    if (++m_framesRun == m_frameLimit)
+        QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
 }
 
 void GameWidget::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/effects/overlay/overlay_presenter.h"
 #include "game/host/startup.h"
 #include "platform/render/renderer.h"
 
@@ -20,8 +21,12 @@ namespace zb {
 class GameWidget final : public QOpenGLWidget
 {
 public:
-    GameWidget(GameHost& host, QWidget* parent = nullptr);
+    GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent = nullptr);
     ~GameWidget() override;
+
+    // Closes the window after this many refreshes (for tests that drive the real window).
+    void setFrameLimit(int frames) { m_frameLimit = frames; }
+    int framesRun() const { return m_framesRun; }
 
 protected:
     void initializeGL() override;
@@ -32,8 +37,12 @@ protected:
 
 private:
     GameHost& m_host;
+    KeyValueStore& m_store;
     std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<OverlayPresenter> m_overlay; // the vector or CRT look; raw frames until it exists
     bool m_glReady = false;
+    int m_frameLimit = -1; // refreshes before the window closes; -1: never
+    int m_framesRun = 0;
     QElapsedTimer m_sinceLastFrame;
     QTimer m_frameTimer;
 };

@@ -1,10 +1,13 @@
 #include "game/host/startup.h"
+#include "platform/audio/audio_graph.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
 #include "runner/command_line.h"
 #include "runner/headless_runner.h"
+#include "runner/state_dump.h"
 #include "shell/game_widget.h"
+#include "shell/qt_audio_output.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -12,6 +15,7 @@
 #include <QSurfaceFormat>
 
 #include <cstdio>
+#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +36,9 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
     zb::SeededRandom random = options.seed ? zb::SeededRandom(*options.seed) : zb::SeededRandom::fromOs();
     zb::FileKeyValueStore store(options.storeDir.empty() ? zb::FileKeyValueStore::defaultDirectory()
                                                          : std::filesystem::path(options.storeDir));
-    zb::GameHost host(clock, random, store, zb::StartupOptions { options.ships });
+    zb::AudioGraph audio;
+    const std::unique_ptr<zb::AudioOutput> audioOutput = zb::createQtAudioOutput(audio);
+    zb::GameHost host(clock, random, store, audio, *audioOutput, zb::StartupOptions { options.ships });
     if (options.wave > 1) {
         // Practice from a later wave: the title screen's start still gives wave 1, this goes straight in.
         zb::Values data;
@@ -43,7 +49,9 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
 
     QMainWindow window;
     window.setWindowTitle("Zenoblast");
-    auto* game = new zb::GameWidget(host, &window);
+    auto* game = new zb::GameWidget(host, store, &window);
+    if (options.frames)
+        game->setFrameLimit(*options.frames);
     window.setCentralWidget(game);
     window.setFixedSize(game->size());
     if (const QScreen* screen = window.screen()) {
@@ -55,7 +63,16 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
     else
         window.show();
     game->setFocus();
-    return app.exec();
+    const int status = app.exec();
+    if (!options.dumpState.empty()) {
+        std::ofstream out(options.dumpState, std::ios::binary | std::ios::trunc);
+        out << zb::dumpState(host.surface(), game->framesRun());
+        if (!out.flush()) {
+            std::fprintf(stderr, "zenoblast: cannot write %s\n", options.dumpState.c_str());
+            return 1;
+        }
+    }
+    return status;
 }
 
 } // namespace

@@ -21,6 +21,16 @@ namespace {
         EXPECT_EQ(p.options->scene, "title");
         EXPECT_EQ(p.options->wave, 1);
         EXPECT_FALSE(p.options->seed);
+        EXPECT_FALSE(p.options->frames);
+    }
+
+    TEST(CommandLine, AWindowCanStopAfterSomeFramesAndDumpItsState)
+    {
+        const ParsedCommandLine p = parse({ "--frames", "120", "--dump-state", "s.json" });
+        ASSERT_TRUE(p.options) << p.error;
+        EXPECT_EQ(p.options->frames, 120);
+        EXPECT_EQ(p.options->dumpState, "s.json");
+        EXPECT_EQ(parse({ "--headless" }).options->frames, 1);
     }
 
     TEST(CommandLine, EveryHeadlessOption)
@@ -76,7 +86,7 @@ namespace {
                         BadCase { "frames_negative", { "--headless", "--frames", "-3" } },
                         BadCase { "dt_zero", { "--headless", "--dt", "0" } },
                         BadCase { "dt_nan", { "--headless", "--dt", "nan" } },
-                        BadCase { "headless_only_in_window", { "--frames", "10" } },
+                        BadCase { "headless_only_in_window", { "--dt", "10" } },
                         BadCase { "screenshot_in_window", { "--screenshot", "a.png" } },
                         BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
                         BadCase { "store_empty", { "--store", "" } }),
