@@ -122,6 +122,20 @@ TEST_F(OverlayTest, AStallFadesTheTrailAsOneTenthOfASecond)
     EXPECT_NEAR(after, 255 * 0.0989, 1.5);
 }
 
+// The CRT draws no trails and leaves the history alone: back in vector mode the trail goes on fading from where
+// the last vector frame left it.
+TEST_F(OverlayTest, TrailsOutlastACrtInterlude)
+{
+    drawGame({ kLitSpot });
+    show(kW, kH, 30.0);
+    ASSERT_EQ(spotLevel(show(kW, kH, 30.0 + kRefresh)), 255);
+    overlay().setShader("crt");
+    drawGame({});
+    show(kW, kH, 30.0 + 2 * kRefresh);
+    overlay().setShader("vector");
+    EXPECT_NEAR(spotLevel(show(kW, kH, 30.0 + 3 * kRefresh)), 255 * 0.68, 1.5);
+}
+
 TEST_F(OverlayTest, AZeroSizedOutputIsSkippedWithoutCountingAsAFrame)
 {
     drawGame({ kLitSpot });
