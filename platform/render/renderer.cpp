@@ -182,6 +182,8 @@ bool Renderer::init(std::string* error)
         std::snprintf(text, sizeof text, "GL error 0x%04X while creating the game frame", glError);
         return fail(error, text);
     }
+    if (!m_textRenderer.init(&message))
+        return fail(error, "text program: " + message);
     return true;
 }
 
@@ -199,6 +201,12 @@ void Renderer::orderByDepth(std::span<const MeshLayer* const> layers)
 }
 
 void Renderer::drawFrame(std::span<const MeshLayer* const> layersInDrawOrder, Color clear)
+{
+    drawFrame(layersInDrawOrder, {}, clear);
+}
+
+void Renderer::drawFrame(std::span<const MeshLayer* const> layersInDrawOrder,
+    std::span<const TextObject* const> textsInDrawOrder, Color clear)
 {
     assert(m_meshProgram && "Renderer::init must succeed before drawing");
     orderByDepth(layersInDrawOrder);
@@ -240,6 +248,7 @@ void Renderer::drawFrame(std::span<const MeshLayer* const> layersInDrawOrder, Co
     // Text is drawn here, after every layer, into the frame: m_frameFramebuffer is bound, the viewport covers the
     // frame and blending is on. Text rendering sets its own program, buffers and blend function.
     // ------------------------------------------------------------------------------------------------------------
+    m_textRenderer.draw(textsInDrawOrder, kFrameWidth, kFrameHeight);
 
     glDisable(GL_BLEND);
     glUseProgram(0);

@@ -2,6 +2,8 @@
 
 #include "platform/gfx/color.h"
 #include "platform/gfx/mesh_layer.h"
+#include "platform/render/text_renderer.h"
+#include "platform/surface/text_object.h"
 
 #include <cstdint>
 #include <span>
@@ -43,6 +45,12 @@ public:
     // source-over. Alpha is multiplied by the antialiasing coverage of band edges.
     void drawFrame(std::span<const MeshLayer* const> layersInDrawOrder, Color clear);
 
+    // The same, then the texts (the surface's textsInDrawOrder()) over every layer, in the order given, placed by
+    // their origins and untouched by the layers' offsets (TextRenderer).
+    void drawFrame(std::span<const MeshLayer* const> layersInDrawOrder,
+        std::span<const TextObject* const> textsInDrawOrder, Color clear);
+    TextRenderer& textRenderer() { return m_textRenderer; }
+
     GlName frameTexture() const { return m_frameTexture; } // RGBA8, linear filtering, clamped to the edge
     GlName frameFramebuffer() const { return m_frameFramebuffer; }
 
@@ -69,6 +77,7 @@ private:
     std::size_t m_vertexCapacity = 0; // vertices m_vertexBuffer can hold
     GlName m_quadBuffer = 0; // the copy's full-viewport triangle strip
     std::vector<const MeshLayer*> m_order; // this frame's layers by depth; storage kept across frames
+    TextRenderer m_textRenderer;
 };
 
 } // namespace zb
