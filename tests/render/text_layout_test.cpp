@@ -1,6 +1,7 @@
 // Measuring and rasterising text objects without GL: the box sizes game code reads, the fallback for characters the
 // text's font lacks, missing fonts, and the glyph images reused when a text changes.
 
+#include "platform/assets/assets.h"
 #include "platform/text/font_set.h"
 #include "platform/text/font_sources.h"
 #include "platform/text/text_layout.h"
@@ -218,6 +219,18 @@ TEST_F(TextLayoutTest, NewFontsDropTheGlyphImagesOfTheOldOnes)
     rasterizer.rasterize(hud("SCORE 0", 36), bitmap);
     EXPECT_EQ(rasterizer.glyphRasterizations(), 2 * 7u);
     EXPECT_EQ(bitmap.pixels, before);
+}
+
+// The program finds "Hyperspace" in its own asset table, byte for byte the committed file.
+TEST(AssetFontSource, FindsHyperspaceAmongTheEmbeddedAssets)
+{
+    const FontSource source = assetFontSource([](std::string_view path) { return loadAsset(path); });
+    const std::optional<std::vector<std::uint8_t>> embedded = source("Hyperspace");
+    const std::optional<std::vector<std::uint8_t>> committed = testFontSource()("Hyperspace");
+    ASSERT_TRUE(embedded.has_value());
+    ASSERT_TRUE(committed.has_value());
+    EXPECT_TRUE(*embedded == *committed);
+    EXPECT_FALSE(source("No Such Family").has_value());
 }
 
 TEST(FontAssetPath, FamilyLowerCasedWithDashes)

@@ -1,7 +1,7 @@
 # The generated font, measuring and rasterising text (no GL), and drawing texts on EGL surfaceless Mesa.
 zb_add_test(text_tests
     SOURCES text_font_test.cpp text_layout_test.cpp
-    DEPS zb_text zb_font_builder zb_core
+    DEPS zb_text zb_font_builder zb_core zb_assets
     LABELS unit)
 target_compile_definitions(text_tests PRIVATE ZB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
