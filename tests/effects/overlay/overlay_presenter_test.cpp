@@ -29,10 +29,7 @@ protected:
         return Image { window.readPixels(), kW, kH }.at(2, 2);
     }
 
-    const DisplayModeSource* published()
-    {
-        return m_surface.registry().pointer<DisplayModeSource>(kShaderOverlayKey);
-    }
+    const DisplayModeSource* published() { return m_surface.registry().pointer<DisplayModeSource>(kShaderOverlayKey); }
 
     ManualClock m_clock;
     SeededRandom m_random { 7 };
