@@ -84,7 +84,7 @@ void GameWidget::paintGL()
     m_host.refresh(elapsedMs);
     if (m_glReady) {
         const std::vector<const MeshLayer*> layers = m_host.surface().layersInDrawOrder();
-        m_renderer->drawFrame(layers, GameConstants.COLORS.BG);
+        m_renderer->drawFrame(layers, m_host.surface().textsInDrawOrder(), GameConstants.COLORS.BG);
         const qreal ratio = devicePixelRatioF();
         const OverlayViewport viewport { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) };
         m_overlay->show(*m_renderer, defaultFramebufferObject(), width(), height(),

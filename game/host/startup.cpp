@@ -5,6 +5,8 @@
 #include "game/front/title_scene.h"
 #include "game/play/game_scene.h"
 #include "platform/assets/assets.h"
+#include "platform/text/font_set.h"
+#include "platform/text/font_sources.h"
 
 #include <cstdio>
 
@@ -25,6 +27,10 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     , m_surface(std::make_unique<Surface>(static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT),
                                           clock, random, store))
 {
+    // The HUD's "Hyperspace" is embedded; what it lacks (the lives diamond) comes from the system's DejaVu Sans.
+    setDefaultFontSource(firstFontSource(
+        { assetFontSource([](std::string_view path) { return loadAsset(path); }), systemFontSource() }));
+
     std::string error;
     const auto intro = loadAsset("music/intro.mp3", &error);
     if (!intro || !m_sound->loadIntro(*intro, &error))
