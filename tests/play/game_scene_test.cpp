@@ -503,16 +503,27 @@ TEST_F(GameSceneTest, NextWaveStarts2Point5sAfterTheLastEnemyIsGone)
     EXPECT_EQ(sounds.count(Sound::WaveStart), 2);
 }
 
-TEST_F(GameSceneTest, WaveOneSettlesIntoTheFormation)
+TEST_F(GameSceneTest, WaveOneFliesInAndHoldsTheSwayingFormation)
 {
     start();
-    runFor(15);
+    runFor(10);
     const auto& enemies = game->waveSystem->enemies;
     ASSERT_EQ(enemies.size(), 40u);
+    EXPECT_TRUE(game->waveSystem->entranceQueue.empty());
+    int holding = 0;
     for (const Enemy& e : enemies) {
         EXPECT_TRUE(e.alive);
-        EXPECT_EQ(e.state, EnemyState::Holding) << e.row << "," << e.col;
+        EXPECT_NE(e.state, EnemyState::Queued);
+        EXPECT_NE(e.state, EnemyState::Entering);
+        if (e.state != EnemyState::Holding)
+            continue;
+        ++holding;
+        const Point3 slot = game->formation.getSlotPosition(e.row, e.col);
+        EXPECT_NEAR(e.x, slot.x, 1e-6) << e.row << "," << e.col;
+        EXPECT_NEAR(e.y, slot.y, 1e-6) << e.row << "," << e.col;
     }
+    // A sortie now and then takes one or two away in wave 1.
+    EXPECT_GE(holding, 36);
     EXPECT_EQ(game->player.x, GameConstants.CENTER_X);
     EXPECT_EQ(game->player.y, GameConstants.PLAYER_Y);
 }
