@@ -33,7 +33,7 @@ std::string usageText()
            "  --dt MS             headless: milliseconds per refresh (default 16.667)\n"
            "  --input FILE        headless: key events, one per line: FRAME down|up KEY\n"
            "                      (KEY: Left Right Up Down Space Z Enter Escape Shift)\n"
-           "  --screenshot FILE   headless: the last displayed frame as PNG\n"
+           "  --screenshot FILE   the last displayed frame as PNG (in a window: with --frames)\n"
            "  --dump-state FILE   the state after the last frame as JSON\n"
            "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n";
 }
@@ -97,7 +97,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
                 : arg == "--dump-state"            ? cl.dumpState
                                                    : cl.audioOut;
             target = value;
-            if (arg != "--dump-state")
+            if (arg != "--dump-state" && arg != "--screenshot")
                 headlessOnly.push_back(arg);
         } else {
             return fail("unknown argument: " + std::string(arg));
@@ -107,6 +107,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         return fail(std::string(headlessOnly.front()) + " needs --headless");
     if (cl.headless && cl.fullscreen)
         return fail("--fullscreen needs a window; it cannot go with --headless");
+    if (!cl.headless && !cl.screenshot.empty() && !cl.frames)
+        return fail("--screenshot in a window needs --frames: the picture is the last frame");
     if (cl.headless && !cl.frames)
         cl.frames = 1;
     if (cl.scene.empty())

@@ -34,8 +34,8 @@ struct ParsedCommandLine
     std::string error; // why, for the usage message
 };
 
-// args excludes the program name. Options that only make sense headless are refused without --headless; --frames
-// and --dump-state also work in a window, so tests can drive the real window and read what happened.
+// args excludes the program name. Options that only make sense headless are refused without --headless; --frames,
+// --dump-state and --screenshot also work in a window, so tests can drive the real window and see what it showed.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 
 std::string usageText();

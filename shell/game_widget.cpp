@@ -3,7 +3,10 @@
 #include "game/core/constants.h"
 #include "platform/surface/keyboard.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QWindow>
 
@@ -91,8 +94,23 @@ void GameWidget::paintGL()
                         m_host.surface().clock().nowMs() / 1000.0, viewport);
     }
     // Closed from the event loop: closing inside paintGL would pull the window out from under the flush that follows.
-    if (++m_framesRun == m_frameLimit)
+    if (++m_framesRun == m_frameLimit && !m_screenshotPath.isEmpty())
+        saveScreenshot();
+    if (m_framesRun == m_frameLimit)
         QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void GameWidget::saveScreenshot()
+{
+    const qreal ratio = devicePixelRatioF();
+    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+    QImage image(w, h, QImage::Format_RGBA8888);
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    // GL's rows run bottom to top.
+    if (!image.mirrored(false, true).save(m_screenshotPath, "PNG"))
+        std::fprintf(stderr, "zenoblast: cannot write %s\n", qPrintable(m_screenshotPath));
 }
 
 void GameWidget::keyPressEvent(QKeyEvent* event)

@@ -26,6 +26,8 @@ public:
 
     // Closes the window after this many refreshes (for tests that drive the real window).
     void setFrameLimit(int frames) { m_frameLimit = frames; }
+    // With a frame limit: the window's last frame as PNG, exactly as shown.
+    void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
     int framesRun() const { return m_framesRun; }
 
 protected:
@@ -36,6 +38,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void saveScreenshot();
+
     GameHost& m_host;
     KeyValueStore& m_store;
     std::unique_ptr<Renderer> m_renderer;
@@ -43,6 +47,7 @@ private:
     bool m_glReady = false;
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
     int m_framesRun = 0;
+    QString m_screenshotPath;
     QElapsedTimer m_sinceLastFrame;
     QTimer m_frameTimer;
 };

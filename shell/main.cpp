@@ -52,6 +52,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
     auto* game = new zb::GameWidget(host, store, &window);
     if (options.frames)
         game->setFrameLimit(*options.frames);
+    game->setScreenshotPath(QString::fromStdString(options.screenshot));
     window.setCentralWidget(game);
     window.setFixedSize(game->size());
     if (const QScreen* screen = window.screen()) {

@@ -87,7 +87,8 @@ namespace {
                         BadCase { "dt_zero", { "--headless", "--dt", "0" } },
                         BadCase { "dt_nan", { "--headless", "--dt", "nan" } },
                         BadCase { "headless_only_in_window", { "--dt", "10" } },
-                        BadCase { "screenshot_in_window", { "--screenshot", "a.png" } },
+                        BadCase { "window_screenshot_without_frames", { "--screenshot", "a.png" } },
+                        BadCase { "audio_out_in_window", { "--audio-out", "a.wav" } },
                         BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
                         BadCase { "store_empty", { "--store", "" } }),
         test::CaseName {});
