@@ -5,32 +5,12 @@
 #include "game/core/glow.h"
 #include "game/core/ship_models.h"
 #include "platform/gfx/mesh_layer.h"
+#include "tests/support/allocation_counter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
-
-// Counts every heap allocation of the process. (GCC cannot see that the operator new below is malloc's twin.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> g_allocations { 0 };
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,12 +76,12 @@ void BM_TessellateBusyFrame(benchmark::State& state)
     BusyFrame frame;
     frame.draw(0); // warm: the layers grow to their busiest size once
     double t = 0;
-    const long before = g_allocations.load();
+    const long before = zb::test::allocationCount();
     for (auto _ : state) {
         frame.draw(t += 0.016);
         benchmark::DoNotOptimize(frame.lines.vertices().data());
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = zb::test::allocationCount() - before;
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["vertices"]
         = double(frame.lines.vertices().size() + frame.mask.vertices().size() + frame.stars.vertices().size());

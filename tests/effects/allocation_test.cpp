@@ -4,32 +4,11 @@
 #include "game/effects/damage_glitch.h"
 #include "game/effects/ship_viewer_scene.h"
 #include "platform/gfx/mesh_layer.h"
+#include "tests/support/allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
-
-namespace {
-std::atomic<long> allocations { 0 };
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace zb {
 namespace {
@@ -44,9 +23,9 @@ TEST(Allocation, TheGlitchWorksInPlace)
         segments.clear();
         for (int i = 0; i < 64; ++i)
             segments.push_back({ 0.0, 90.0 + (i % 21), 10.0, 90.0 + (i % 21), i });
-        const long before = allocations.load();
+        const long before = test::allocationCount();
         applyDamageGlitch(segments, 1 + step % 2, step * 80.0);
-        during += allocations.load() - before;
+        during += test::allocationCount() - before;
         dropped += 64 - static_cast<int>(segments.size());
     }
     EXPECT_GT(dropped, 0) << "no line was dropped, so erasing was never exercised";
@@ -59,10 +38,10 @@ TEST(Allocation, AWarmViewerFrameDrawsWithoutAllocating)
     std::vector<ScreenSegment> scratch;
     drawShipGrid(layer, 0.0, 970.0, scratch);
 
-    const long before = allocations.load();
+    const long before = test::allocationCount();
     layer.clear();
     drawShipGrid(layer, 0.0, 970.0, scratch);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
     EXPECT_FALSE(layer.vertices().empty());
 }
 

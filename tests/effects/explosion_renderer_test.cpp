@@ -4,38 +4,16 @@
 #include "game/core/constants.h"
 #include "game/effects/explosion_renderer.h"
 #include "platform/gfx/mesh_layer.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/case_name.h"
 #include "tests/support/recording_layer.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations { 0 };
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// All three kept out of line: once inlined into each other, GCC takes malloc and free for a mismatched pair.
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace zb {
 namespace {
@@ -563,9 +541,9 @@ TEST(ExplosionAllocation, AWarmRendererSpawnsMovesAndDrawsWithoutAllocating)
     MeshLayer layer;
     playBusyStretch(renderer, layer, 240);
 
-    const long before = allocations.load();
+    const long before = test::allocationCount();
     playBusyStretch(renderer, layer, 240);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
     EXPECT_FALSE(renderer.explosions().empty());
     EXPECT_FALSE(layer.vertices().empty());
 }

@@ -3,31 +3,10 @@
 
 #include "game/core/glow.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<long> allocations { 0 };
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace zb::test {
 namespace {
@@ -55,9 +34,9 @@ TEST_F(RenderTest, AWarmFrameDrawsWithoutAllocating)
         long counted = 0;
         for (int frame = 0; frame < 5; ++frame) {
             fillLayers(1000 + frame * 1000);
-            const long before = allocations.load();
+            const long before = test::allocationCount();
             renderer().drawFrame(layers, 0x000000);
-            counted += allocations.load() - before;
+            counted += test::allocationCount() - before;
         }
         return counted;
     };

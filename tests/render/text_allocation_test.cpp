@@ -5,32 +5,11 @@
 #include "platform/text/text_layout.h"
 #include "tests/render/render_fixture.h"
 #include "tests/render/text_fonts.h"
+#include "tests/support/allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <new>
-
-namespace {
-std::atomic<long> allocations { 0 };
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace zb::test {
 namespace {
@@ -60,10 +39,10 @@ TEST_F(RenderTest, UnchangedTextsAndMeasuringDoNotAllocate)
         for (int frame = 0; frame < 5; ++frame) {
             texts[0].alpha = frame % 2 ? 1.0f : 0.5f; // colour and alpha changes are free too
             texts[1].color = frame % 2 ? 0x88DDFF : 0xFFFFFF;
-            const long before = allocations.load();
+            const long before = test::allocationCount();
             renderer().drawFrame(layers, order, 0x000000);
             const TextSize score = measureText(texts[0]);
-            counted += allocations.load() - before;
+            counted += test::allocationCount() - before;
             EXPECT_GT(score.width, 0.0f);
         }
         return counted;

@@ -14,6 +14,6 @@ target_compile_definitions(text_render_tests PRIVATE ZB_SOURCE_DIR="${PROJECT_SO
 # Its own executable, because it replaces the global operator new to count allocations.
 zb_add_test(text_allocation_tests
     SOURCES text_allocation_test.cpp
-    DEPS zb_render zb_text
+    DEPS zb_render zb_text zb_allocation_counter
     LABELS render)
 target_compile_definitions(text_allocation_tests PRIVATE ZB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
