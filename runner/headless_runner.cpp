@@ -3,6 +3,7 @@
 #include "game/core/constants.h"
 #include "game/effects/overlay/offscreen_target.h"
 #include "game/effects/overlay/overlay_presenter.h"
+#include "game/effects/overlay/shader_overlay.h"
 #include "game/host/startup.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
@@ -107,6 +108,9 @@ int runHeadless(const CommandLine& options)
     const bool recordAudio = !options.audioOut.empty();
     AudioOutput& audioOutput = recordAudio ? static_cast<AudioOutput&>(offlineOutput) : silentOutput;
     RenderedAudio rendered;
+    // Without a picture there is no GL and no overlay to draw, but the stored display mode still reaches the game
+    // (its CRT variants change how it plays), so a run's state does not depend on whether a screenshot was asked for.
+    ShaderOverlay modeOnly(store);
     GameHost host(clock, random, store, audio, audioOutput, StartupOptions { options.scene == "ships" });
     Surface& surface = host.surface();
     if (options.scene == "game" || options.scene == "demo") {
@@ -123,6 +127,9 @@ int runHeadless(const CommandLine& options)
             std::fprintf(stderr, "zenoblast: no GL for the screenshot: %s\n", error.c_str());
             return 1;
         }
+    } else {
+        surface.after(OverlayPresenter::kCreationDelayMs,
+                      [&surface, &modeOnly] { publishShaderOverlay(surface.registry(), &modeOnly); });
     }
 
     const int frames = options.frames.value_or(1);
