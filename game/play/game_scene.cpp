@@ -2,12 +2,12 @@
 
 #include "game/core/display_mode.h"
 #include "game/play/game_state_json.h"
+#include "game/play/scoring.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,7 +15,6 @@
 namespace zb {
 namespace {
 
-constexpr std::string_view HIGH_SCORE_KEY = "zenoblast-highscore";
 constexpr std::string_view TITLE_SCENE = "TitleScene";
 constexpr double WAVE_MESSAGE_MS = 2000;
 constexpr double SHAKE_DECAY = 0.88; // per frame, not per second
@@ -27,42 +26,10 @@ constexpr int GROUP_SIZE = 4;
 constexpr long long GROUP_BONUS = 1000; // points
 constexpr Color WHITE = 0xFFFFFF;
 
-bool killedWhileDiving(const Enemy& enemy)
-{
-    switch (enemy.killedInState) {
-    case EnemyState::Diving:
-    case EnemyState::TractorDiving:
-    case EnemyState::TractorBeaming:
-    case EnemyState::TractorCapturing:
-        return true;
-    case EnemyState::Queued:
-    case EnemyState::Entering:
-    case EnemyState::Holding:
-    case EnemyState::PreDive:
-    case EnemyState::Returning:
-    case EnemyState::ReEntering:
-    case EnemyState::TractorReturning:
-    case EnemyState::Dead:
-    case EnemyState::Exited:
-        return false;
-    }
-    return false;
-}
-
 bool inTractorState(const Enemy& enemy)
 {
     return enemy.state == EnemyState::TractorDiving || enemy.state == EnemyState::TractorBeaming
         || enemy.state == EnemyState::TractorCapturing || enemy.state == EnemyState::TractorReturning;
-}
-
-// The leading decimal integer of a stored text; none when it does not start with one.
-std::optional<long long> leadingInteger(std::string_view text)
-{
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end == text.data())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -107,7 +74,7 @@ void GameScene::create()
     wireCollisionCallbacks();
     wireWaveCallbacks();
 
-    hud = std::make_unique<Hud>(clock(), registry());
+    hud = std::make_unique<Hud>(*this);
 
     bgGfx = &addGraphics();
     bgGfx->setBlendMode(BlendMode::Additive);
@@ -411,39 +378,14 @@ void GameScene::fire()
 
 void GameScene::updateRiskMultiplier(double frameMs)
 {
-    const auto& risk = GameConstants.RISK;
-    const double d = std::abs(player.x - GameConstants.CENTER_X);
     const bool diving = std::any_of(waveSystem->enemies.begin(), waveSystem->enemies.end(),
         [](const Enemy& e) { return e.alive && e.state == EnemyState::Diving; });
-    if (d <= risk.CENTER_ZONE && diving) {
-        riskBuildTimer += frameMs;
-        riskRetreatTimer = riskNoDiveTimer = 0;
-        if (riskBuildTimer >= risk.BUILD_INTERVAL) {
-            // Held in tenths, so awards stay whole numbers.
-            riskMultiplier = std::min(risk.MAX_MULTIPLIER, std::round(riskMultiplier * 10 + 1) / 10);
-            riskBuildTimer -= risk.BUILD_INTERVAL;
-        }
-        return;
-    }
-    riskBuildTimer = 0;
-    if (d > risk.EDGE_BREAK_ZONE) {
-        riskRetreatTimer += frameMs;
-        if (riskRetreatTimer >= risk.RETREAT_BREAK_TIME) {
-            riskMultiplier = 1;
-            riskRetreatTimer = 0;
-        }
-    } else {
-        riskRetreatTimer = 0;
-    }
-    if (diving) {
-        riskNoDiveTimer = 0;
-    } else {
-        riskNoDiveTimer += frameMs;
-        if (riskNoDiveTimer >= risk.NO_DIVE_BREAK_TIME) {
-            riskMultiplier = 1;
-            riskNoDiveTimer = 0;
-        }
-    }
+    const RiskState risk = stepRisk({ riskMultiplier, riskBuildTimer, riskRetreatTimer, riskNoDiveTimer },
+        std::abs(player.x - GameConstants.CENTER_X), diving, frameMs);
+    riskMultiplier = risk.multiplier;
+    riskBuildTimer = risk.buildTimer;
+    riskRetreatTimer = risk.retreatTimer;
+    riskNoDiveTimer = risk.noDiveTimer;
 }
 
 void GameScene::updatePerformanceWindow(double dt)
@@ -585,16 +527,12 @@ void GameScene::ageFloatingTexts(double dt)
 void GameScene::storeHighScore()
 {
     // A store that cannot be read or written leaves the game as it is.
-    KeyValueStore& kv = store();
-    const std::string stored = kv.get(HIGH_SCORE_KEY).value_or("");
-    const std::optional<long long> best = leadingInteger(stored.empty() ? "0" : stored);
-    if (best && score > *best)
-        kv.set(HIGH_SCORE_KEY, std::to_string(score));
+    zb::storeHighScore(store(), score);
 }
 
 void GameScene::award(long long points)
 {
-    score += static_cast<long long>(std::floor(static_cast<double>(points) * riskMultiplier + 0.5));
+    score += awardedPoints(points, riskMultiplier);
 }
 
 void GameScene::spawnExplosion(double x, double y, Color color, int count)
@@ -663,7 +601,7 @@ void GameScene::onEnemyKilled(Enemy& enemy)
         award(GameConstants.SCORE_BOSS_WITH_CAPTURE);
         waveSystem->releaseCapturedShip(enemy);
     } else {
-        award(killedWhileDiving(enemy) ? enemy.scoreDiving : enemy.scoreValue);
+        award(killScore(enemy));
     }
     spawnExplosion(enemy.x, enemy.y, enemy.color());
     if (soundEngine)

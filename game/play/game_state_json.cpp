@@ -94,6 +94,23 @@ void writeCapturedShips(const WaveSystem& waves, JsonWriter& json)
     json.endArray();
 }
 
+void writeFloatingTexts(const std::vector<FloatingText>& texts, JsonWriter& json)
+{
+    json.beginArray();
+    for (const FloatingText& t : texts)
+        json.beginObject()
+            .key("text")
+            .value(t.text)
+            .key("x")
+            .value(t.x)
+            .key("y")
+            .value(t.y)
+            .key("timer")
+            .value(t.timer)
+            .endObject();
+    json.endArray();
+}
+
 void writeStats(const GameStats& stats, JsonWriter& json)
 {
     json.beginObject().key("shotsFired").value(stats.shotsFired).key("shotsHit").value(stats.shotsHit);
@@ -114,6 +131,7 @@ void writeGameState(const GameScene& scene, JsonWriter& json)
     json.key("wave").value(waves ? waves->waveNumber : 0);
     json.key("riskMultiplier").value(scene.riskMultiplier);
     json.key("gameOver").value(scene.gameOver);
+    json.key("paused").value(scene._paused);
     json.key("isChallenge").value(waves && waves->isChallenge);
     json.key("player");
     writePlayer(scene.player, json);
@@ -134,6 +152,8 @@ void writeGameState(const GameScene& scene, JsonWriter& json)
         for (const auto& [name, text] : scene.hud->texts())
             json.key(name).value(text->text);
     json.endObject();
+    json.key("floatingTexts");
+    writeFloatingTexts(scene._floatingTexts, json);
     json.key("stats");
     writeStats(scene._stats, json);
 }

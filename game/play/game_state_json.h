@@ -11,9 +11,9 @@ namespace zb {
 class GameScene;
 
 // Writes the game's fields into an object the caller has opened: score, lives, wave, riskMultiplier, gameOver,
-// isChallenge, player {x, y, alive, dualFighter, captured, shieldActive, invulnerable}, enemies [{type, state, row,
-// col, x, y, z, hp, alive}], bullets [{x, y, z, vx, vy, isPlayer, alive}], capturedShips [{state, x, y, alive}], hud
-// (each HUD line's text by name) and stats.
+// paused, isChallenge, player {x, y, alive, dualFighter, captured, shieldActive, invulnerable}, enemies [{type,
+// state, row, col, x, y, z, hp, alive}], bullets [{x, y, z, vx, vy, isPlayer, alive}], capturedShips [{state, x, y,
+// alive}], hud (each HUD line's current text by name), floatingTexts [{text, x, y, timer}] and stats.
 void writeGameState(const GameScene& scene, JsonWriter& json);
 
 // The same fields as one JSON object.

@@ -1,7 +1,9 @@
 #include "game/play/hud.h"
 
-#include "game/core/vector_font.h"
+#include "game/core/constants.h"
 #include "game/front/sound_player.h"
+#include "platform/surface/clock.h"
+#include "platform/text/text_layout.h"
 
 #include <cmath>
 #include <numeric>
@@ -9,12 +11,71 @@
 namespace zb {
 namespace {
 
-constexpr std::string_view LIFE_MARK = "\xE2\x97\x86"; // U+25C6, one per ship
 constexpr double STATS_FIRST_LINE_S = 1.5; // s after game over before the first line
 constexpr double STATS_LINE_GAP_S = 0.25; // s between lines
-constexpr double SCORE_FONT_PX = 36;
-// The HUD font is made from the stroke glyphs: its capitals are about 0.7 em tall over six font units.
-constexpr double SCORE_GLYPH_SCALE = SCORE_FONT_PX * 0.7 / 6.0;
+constexpr double GAME_OVER_HOLD_MS = 999999; // ms; the game-over screen stays for good
+constexpr double POWER_UP_PULSE_S = 2; // s
+constexpr double EXTRA_LIFE_FLASH_S = 1.5; // s
+constexpr double POWER_UP_BASE_ALPHA = 0.7;
+
+// Where and how each line is set. Origins are fractions of the text's box: (0, 0) top left, (0.5, 0.5) centre.
+struct TextStyle
+{
+    double x; // px
+    double y; // px
+    float originX;
+    float originY;
+    float sizePx;
+    Color color; // 0xRRGGBB
+    int depth;
+    float strokeThickness = 0; // px, in the text's own colour
+};
+
+constexpr Color HUD_COLOR = 0x88DDFF; // COLORS.HUD
+constexpr Color HITS_COLOR = 0xFFEE77;
+constexpr Color BONUS_COLOR = 0x77FF99;
+constexpr Color PERFECT_COLOR = 0xFF88FF;
+constexpr Color EXTRA_LIFE_COLOR = 0xFFDD44;
+constexpr Color POWER_UP_COLOR = 0xFF88FF;
+constexpr Color DEMO_COLOR = 0x667799;
+constexpr Color STATS_COLOR = 0xAADDFF;
+
+constexpr double W = GameConstants.WIDTH;
+constexpr double H = GameConstants.HEIGHT;
+constexpr double CX = GameConstants.CENTER_X;
+constexpr double CY = GameConstants.CENTER_Y;
+
+constexpr TextStyle SCORE_STYLE { 20, 8, 0, 0, 36, HUD_COLOR, 10 };
+constexpr TextStyle LIVES_STYLE { W - 20, 8, 1, 0, 36, HUD_COLOR, 10 };
+constexpr TextStyle WAVE_STYLE { CX + 36, 8, 0.5f, 0, 30, HUD_COLOR, 10 };
+constexpr TextStyle CENTER_STYLE { CX, CY - 70, 0.5f, 0.5f, 56, HUD_COLOR, 10 };
+constexpr TextStyle SUB_STYLE { CX, CY - 20, 0.5f, 0.5f, 30, HUD_COLOR, 10 };
+constexpr TextStyle HITS_STYLE { CX, CY + 20, 0.5f, 0.5f, 40, HITS_COLOR, 10 };
+constexpr TextStyle BONUS_STYLE { CX, CY + 70, 0.5f, 0.5f, 36, BONUS_COLOR, 10 };
+constexpr TextStyle PERFECT_STYLE { CX, CY + 120, 0.5f, 0.5f, 60, PERFECT_COLOR, 10 };
+constexpr TextStyle PAUSE_STYLE { CX, CY - 48, 0.5f, 0.5f, 48, HUD_COLOR, 12, 1 };
+constexpr TextStyle EXTRA_LIFE_STYLE { CX, CY + 60, 0.5f, 0.5f, 42, EXTRA_LIFE_COLOR, 11 };
+constexpr TextStyle POWER_UP_STYLE { CX, 52, 0.5f, 0, 24, POWER_UP_COLOR, 11 };
+constexpr TextStyle DEMO_STYLE { W - 15, H - 15, 1, 1, 24, DEMO_COLOR, 10 };
+constexpr double STATS_FIRST_Y = 356; // px
+constexpr double STATS_LINE_HEIGHT = 38; // px
+
+TextObject& addHudText(Scene& scene, const TextStyle& style, std::string text = {})
+{
+    TextObject object;
+    object.text = std::move(text);
+    object.x = static_cast<float>(style.x);
+    object.y = static_cast<float>(style.y);
+    object.fontFamily = Hud::FONT_FAMILY;
+    object.fontSizePx = style.sizePx;
+    object.color = style.color;
+    object.originX = style.originX;
+    object.originY = style.originY;
+    object.depth = style.depth;
+    object.strokeColor = style.color;
+    object.strokeThickness = style.strokeThickness;
+    return scene.addText(std::move(object));
+}
 
 long long roundHalfUp(double v)
 {
@@ -23,10 +84,29 @@ long long roundHalfUp(double v)
 
 } // namespace
 
-Hud::Hud(const Clock& clock, const Registry& registry)
-    : m_clock(clock)
-    , m_registry(registry)
+Hud::Hud(Scene& scene)
+    : scoreText(addHudText(scene, SCORE_STYLE, "SCORE 0"))
+    , livesText(addHudText(scene, LIVES_STYLE))
+    , waveText(addHudText(scene, WAVE_STYLE))
+    , centerMsg(addHudText(scene, CENTER_STYLE))
+    , subMsg(addHudText(scene, SUB_STYLE))
+    , challengeHitsText(addHudText(scene, HITS_STYLE))
+    , challengeBonusText(addHudText(scene, BONUS_STYLE))
+    , perfectText(addHudText(scene, PERFECT_STYLE))
+    , pauseText(addHudText(scene, PAUSE_STYLE))
+    , extraLifeText(addHudText(scene, EXTRA_LIFE_STYLE))
+    , powerUpText(addHudText(scene, POWER_UP_STYLE))
+    , demoText(addHudText(scene, DEMO_STYLE))
+    , statTexts {}
+    , m_clock(scene.clock())
+    , m_registry(scene.registry())
 {
+    for (std::size_t i = 0; i < statTexts.size(); ++i) {
+        TextStyle style { CX, STATS_FIRST_Y + STATS_LINE_HEIGHT * static_cast<double>(i), 0.5f, 0.5f, 28, STATS_COLOR,
+            10 };
+        statTexts[i] = &addHudText(scene, style);
+        statTexts[i]->alpha = 0;
+    }
 }
 
 void Hud::setCenterGroup(std::string_view center)
@@ -67,21 +147,19 @@ void Hud::showPause(bool on)
 void Hud::showExtraLife()
 {
     extraLifeText.text = "EXTRA SHIP";
-    _extraLifeTimer = 1.5;
+    _extraLifeTimer = EXTRA_LIFE_FLASH_S;
 }
 
 void Hud::showPowerUp(std::string_view text)
 {
     powerUpText.text = text;
-    _powerUpTimer = 2;
+    _powerUpTimer = POWER_UP_PULSE_S;
 }
 
 void Hud::update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats)
 {
     scoreText.text = "SCORE " + std::to_string(score);
-    livesText.text = "SHIPS ";
-    for (int i = 0; i < lives; ++i)
-        livesText.text += LIFE_MARK;
+    livesText.text = livesLine(lives);
     waveText.text = "WAVE " + std::to_string(wave);
 
     if (centerMsgTimer > 0) {
@@ -91,7 +169,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     if (_powerUpTimer > 0) {
         _powerUpTimer -= dt;
-        powerUpText.alpha = 0.7 + 0.3 * std::sin(10 * _powerUpTimer);
+        powerUpText.alpha = static_cast<float>(POWER_UP_BASE_ALPHA + 0.3 * std::sin(10 * _powerUpTimer));
         if (_powerUpTimer <= 0) {
             powerUpText.text.clear();
             powerUpText.alpha = 1;
@@ -99,12 +177,13 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     if (_extraLifeTimer > 0) {
         _extraLifeTimer -= dt;
-        extraLifeText.alpha = std::sin(8 * _extraLifeTimer) > 0 ? 1.0 : 0.5;
+        extraLifeText.alpha = std::sin(8 * _extraLifeTimer) > 0 ? 1.0f : 0.5f;
         if (_extraLifeTimer <= 0) {
             extraLifeText.text.clear();
             extraLifeText.alpha = 1;
         }
     }
+    // Blinks on the wall clock, lit about 60% of a 1.57 s period.
     if (_showDemo)
         demoText.text = std::sin(m_clock.nowMs() * 0.004) > -0.3 ? "DEMO" : "";
     if (gameOver && !_gameOverShown)
@@ -115,7 +194,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
 void Hud::setUpGameOver(bool demo, const GameStats* stats)
 {
     setCenterGroup("GAME OVER");
-    centerMsgTimer = 999999;
+    centerMsgTimer = GAME_OVER_HOLD_MS;
     _gameOverShown = true;
     _gameOverStatsPhase = 1;
     _gameOverStatsTimer = 0;
@@ -139,7 +218,9 @@ void Hud::revealStatistics(double dt)
     while (_statsRevealed < due && _statsRevealed < lineCount) {
         const std::string& line = _statLines[static_cast<std::size_t>(_statsRevealed)];
         if (!line.empty()) {
-            statTexts[static_cast<std::size_t>(_statsRevealed)] = { line, 1 };
+            TextObject& text = *statTexts[static_cast<std::size_t>(_statsRevealed)];
+            text.text = line;
+            text.alpha = 1;
             if (_statsRevealed != lineCount - 1)
                 if (SoundPlayer* sounds = m_registry.pointer<SoundPlayer>("soundEngine"))
                     sounds->playTallyBlip();
@@ -150,12 +231,14 @@ void Hud::revealStatistics(double dt)
 
 double Hud::scoreTextWidth() const
 {
-    return textWidth(scoreText.text, SCORE_GLYPH_SCALE);
+    return measureText(scoreText).width;
 }
 
-std::vector<std::pair<std::string, const HudText*>> Hud::texts() const
+std::vector<std::pair<std::string_view, const TextObject*>> Hud::texts() const
 {
-    std::vector<std::pair<std::string, const HudText*>> out = {
+    static constexpr std::string_view STAT_NAMES[]
+        = { "statText0", "statText1", "statText2", "statText3", "statText4" };
+    std::vector<std::pair<std::string_view, const TextObject*>> out = {
         { "scoreText", &scoreText },
         { "livesText", &livesText },
         { "waveText", &waveText },
@@ -170,7 +253,7 @@ std::vector<std::pair<std::string, const HudText*>> Hud::texts() const
         { "demoText", &demoText },
     };
     for (std::size_t i = 0; i < statTexts.size(); ++i)
-        out.emplace_back("statText" + std::to_string(i), &statTexts[i]);
+        out.emplace_back(STAT_NAMES[i], statTexts[i]);
     return out;
 }
 
@@ -189,6 +272,14 @@ std::vector<std::string> statisticsLines(const GameStats& stats)
         line("SHOTS FIRED", 9, std::to_string(stats.shotsFired)),
         "PRESS FIRE",
     };
+}
+
+std::string livesLine(int lives)
+{
+    std::string line = "SHIPS ";
+    for (int i = 0; i < lives; ++i)
+        line += Hud::LIFE_MARK;
+    return line;
 }
 
 } // namespace zb

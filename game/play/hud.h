@@ -1,47 +1,48 @@
 #pragma once
 
 #include "game/play/game_stats.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/values.h"
+#include "platform/surface/scene.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The heads-up display: score, ships and wave along the top, and the centre messages of the game (wave
 // announcement, challenge title and results, pause, extra ship, power-up line, demo label, game over with its
-// statistics revealed line by line). It keeps each line's text and opacity; putting them on screen as text objects
-// is a later step, so for now the texts are state that tests and the state dump read.
+// statistics revealed line by line). Each line is a text object of the scene in the "Hyperspace" face, above every
+// drawing layer and outside the screen shake; the operations below change their texts and opacities.
 
 namespace zb {
 
-struct HudText
-{
-    std::string text;
-    double alpha = 1; // 0..1
-};
+class Clock;
 
 class Hud
 {
 public:
-    // clock: the monotonic wall clock (the demo label blinks on it). registry: where the sound engine is looked
-    // up for the tally blips. Both must outlive the HUD.
-    Hud(const Clock& clock, const Registry& registry);
+    static constexpr std::string_view FONT_FAMILY = "Hyperspace";
+    static constexpr std::string_view LIFE_MARK = "\xE2\x97\x86"; // U+25C6, one per ship; from the fallback face
 
-    HudText scoreText { "SCORE 0" };
-    HudText livesText;
-    HudText waveText;
-    HudText centerMsg; // the centre group: centerMsg to perfectText, set and cleared together
-    HudText subMsg;
-    HudText challengeHitsText;
-    HudText challengeBonusText;
-    HudText perfectText;
-    HudText pauseText;
-    HudText extraLifeText;
-    HudText powerUpText;
-    HudText demoText;
-    std::array<HudText, 5> statTexts { { { {}, 0 }, { {}, 0 }, { {}, 0 }, { {}, 0 }, { {}, 0 } } };
+    // Creates the texts in the scene, which must be running; the HUD must not outlive that run of the scene. The
+    // demo label blinks on the scene's clock, and the tally blips go to the registry's "soundEngine" when present.
+    explicit Hud(Scene& scene);
+    Hud(const Hud&) = delete;
+    Hud& operator=(const Hud&) = delete;
+
+    TextObject& scoreText;
+    TextObject& livesText;
+    TextObject& waveText;
+    TextObject& centerMsg; // the centre group: centerMsg to perfectText, set and cleared together
+    TextObject& subMsg;
+    TextObject& challengeHitsText;
+    TextObject& challengeBonusText;
+    TextObject& perfectText;
+    TextObject& pauseText;
+    TextObject& extraLifeText;
+    TextObject& powerUpText;
+    TextObject& demoText;
+    std::array<TextObject*, 5> statTexts; // alpha 0 until revealed
 
     double centerMsgTimer = 0; // ms until the centre group is cleared
     double _powerUpTimer = 0; // s of power-up line pulse left
@@ -64,11 +65,11 @@ public:
     // Once per redrawn frame; dt in s. stats may be null.
     void update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats);
 
-    // Width in px of the score text as displayed; the risk multiplier is drawn just right of it.
+    // Width in px of the score text as it is drawn; the risk multiplier sits just right of it.
     double scoreTextWidth() const;
 
     // Every line by field name, in creation order, for the state dump.
-    std::vector<std::pair<std::string, const HudText*>> texts() const;
+    std::vector<std::pair<std::string_view, const TextObject*>> texts() const;
 
 private:
     void setCenterGroup(std::string_view center);
@@ -81,5 +82,8 @@ private:
 
 // The five lines revealed after a real game: waves cleared, enemies destroyed, accuracy, shots fired, "PRESS FIRE".
 std::vector<std::string> statisticsLines(const GameStats& stats);
+
+// The ships line: "SHIPS " and one diamond per life, none at 0 or below.
+std::string livesLine(int lives);
 
 } // namespace zb
