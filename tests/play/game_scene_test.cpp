@@ -460,6 +460,7 @@ TEST_F(GameSceneTest, DemoEndsOnAHeldKey)
 TEST_F(GameSceneTest, DemoEndsAfter30SecondsOfCountedTime)
 {
     start({ { "demo", true } });
+    game->player.lives = 1000; // enemies shoot back, and this demo has no pilot: it must outlast the 30 s
     frame(500); // dropped: does not count
     runFor(29.9);
     EXPECT_TRUE(inGame());

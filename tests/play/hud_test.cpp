@@ -1,0 +1,411 @@
+#include "game/play/hud.h"
+#include "platform/surface/surface.h"
+#include "platform/text/text_layout.h"
+#include "tests/play/game_scene_fixture.h"
+#include "tests/render/text_fonts.h"
+#include "tests/support/case_name.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <optional>
+
+namespace zb {
+namespace {
+
+const std::string DIAMOND = "\xE2\x97\x86";
+
+class HudScene final : public Scene
+{
+public:
+    HudScene()
+        : Scene("HudScene")
+    {
+    }
+    std::unique_ptr<Hud> hud;
+    void create() override { hud = std::make_unique<Hud>(*this); }
+};
+
+// A running scene holding only the HUD, on a manual clock, with a sound player that writes down the blips.
+class HudTest : public testing::Test
+{
+protected:
+    ManualClock clock;
+    SeededRandom random { 1 };
+    MemoryKeyValueStore store;
+    test::RecordingSoundPlayer sounds;
+    Surface surface { 768, 672, clock, random, store };
+    HudScene* scene = nullptr;
+    Hud* hud = nullptr;
+
+    static void SetUpTestSuite() { setDefaultFontSource(test::testFontSource()); }
+
+    HudTest()
+    {
+        scene = static_cast<HudScene*>(&surface.addScene(std::make_unique<HudScene>()));
+        surface.registry().set("soundEngine", static_cast<SoundPlayer*>(&sounds));
+        surface.refresh(0);
+        hud = scene->hud.get();
+    }
+
+    void update(double dt, long long score = 0, int lives = 3, int wave = 1, bool gameOver = false, bool demo = false,
+        const GameStats* stats = nullptr)
+    {
+        hud->update(dt, score, lives, wave, gameOver, demo, stats);
+    }
+
+    const TextObject& text(std::string_view name) const
+    {
+        for (const auto& [field, object] : hud->texts())
+            if (field == name)
+                return *object;
+        ADD_FAILURE() << "no HUD text " << name;
+        static const TextObject none;
+        return none;
+    }
+};
+
+// ---- The text objects ----
+
+struct StyleCase
+{
+    const char* name;
+    float x, y, originX, originY, size;
+    Color color;
+    int depth;
+    float stroke;
+    float alpha;
+};
+
+class HudTextStyles : public HudTest, public testing::WithParamInterface<StyleCase>
+{
+};
+
+TEST_P(HudTextStyles, AreSetAsTabled)
+{
+    const StyleCase& c = GetParam();
+    const TextObject& t = text(c.name);
+    EXPECT_EQ(t.fontFamily, "Hyperspace");
+    EXPECT_FLOAT_EQ(t.x, c.x);
+    EXPECT_FLOAT_EQ(t.y, c.y);
+    EXPECT_FLOAT_EQ(t.originX, c.originX);
+    EXPECT_FLOAT_EQ(t.originY, c.originY);
+    EXPECT_FLOAT_EQ(t.fontSizePx, c.size);
+    EXPECT_EQ(t.color, c.color);
+    EXPECT_EQ(t.depth, c.depth);
+    EXPECT_FLOAT_EQ(t.strokeThickness, c.stroke);
+    if (c.stroke > 0) {
+        EXPECT_EQ(t.strokeColor, c.color);
+    }
+    EXPECT_FLOAT_EQ(t.alpha, c.alpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HudTextStyles,
+    testing::Values(StyleCase { "scoreText", 20, 8, 0, 0, 36, 0x88DDFF, 10, 0, 1 },
+        StyleCase { "livesText", 748, 8, 1, 0, 36, 0x88DDFF, 10, 0, 1 },
+        StyleCase { "waveText", 420, 8, 0.5f, 0, 30, 0x88DDFF, 10, 0, 1 },
+        StyleCase { "centerMsg", 384, 266, 0.5f, 0.5f, 56, 0x88DDFF, 10, 0, 1 },
+        StyleCase { "subMsg", 384, 316, 0.5f, 0.5f, 30, 0x88DDFF, 10, 0, 1 },
+        StyleCase { "challengeHitsText", 384, 356, 0.5f, 0.5f, 40, 0xFFEE77, 10, 0, 1 },
+        StyleCase { "challengeBonusText", 384, 406, 0.5f, 0.5f, 36, 0x77FF99, 10, 0, 1 },
+        StyleCase { "perfectText", 384, 456, 0.5f, 0.5f, 60, 0xFF88FF, 10, 0, 1 },
+        StyleCase { "pauseText", 384, 288, 0.5f, 0.5f, 48, 0x88DDFF, 12, 1, 1 },
+        StyleCase { "extraLifeText", 384, 396, 0.5f, 0.5f, 42, 0xFFDD44, 11, 0, 1 },
+        StyleCase { "powerUpText", 384, 52, 0.5f, 0, 24, 0xFF88FF, 11, 0, 1 },
+        StyleCase { "demoText", 753, 657, 1, 1, 24, 0x667799, 10, 0, 1 },
+        StyleCase { "statText0", 384, 356, 0.5f, 0.5f, 28, 0xAADDFF, 10, 0, 0 },
+        StyleCase { "statText2", 384, 432, 0.5f, 0.5f, 28, 0xAADDFF, 10, 0, 0 },
+        StyleCase { "statText4", 384, 508, 0.5f, 0.5f, 28, 0xAADDFF, 10, 0, 0 }),
+    test::CaseName {});
+
+TEST_F(HudTest, TextsBelongToTheSceneWithThePauseTextOnTop)
+{
+    const std::vector<const TextObject*> drawn = surface.textsInDrawOrder();
+    const auto named = hud->texts();
+    ASSERT_EQ(drawn.size(), 17u);
+    ASSERT_EQ(named.size(), 17u);
+    EXPECT_EQ(named.front().first, "scoreText");
+    EXPECT_EQ(text("scoreText").text, "SCORE 0");
+    // The pause text (12) and the flashes (11) lie over the rest (10).
+    EXPECT_EQ(drawn.back(), &hud->pauseText);
+    for (const auto& [name, object] : named)
+        EXPECT_GE(object->depth, 10) << name;
+}
+
+// ---- The top line ----
+
+struct TopLineCase
+{
+    const char* name;
+    long long score;
+    int lives;
+    int wave;
+    std::string expectedScore, expectedLives, expectedWave;
+};
+
+class TopLine : public HudTest, public testing::WithParamInterface<TopLineCase>
+{
+};
+
+TEST_P(TopLine, ReadsScoreShipsAndWave)
+{
+    const TopLineCase& c = GetParam();
+    update(0.016, c.score, c.lives, c.wave);
+    EXPECT_EQ(hud->scoreText.text, c.expectedScore);
+    EXPECT_EQ(hud->livesText.text, c.expectedLives);
+    EXPECT_EQ(hud->waveText.text, c.expectedWave);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TopLine,
+    testing::Values(TopLineCase { "Start", 0, 3, 1, "SCORE 0", "SHIPS " + DIAMOND + DIAMOND + DIAMOND, "WAVE 1" },
+        TopLineCase { "NoShipsLeft", 1380, 0, 4, "SCORE 1380", "SHIPS ", "WAVE 4" },
+        TopLineCase { "NegativeLivesShowNone", 50, -1, 2, "SCORE 50", "SHIPS ", "WAVE 2" },
+        TopLineCase { "OneShip", 20000, 1, 15, "SCORE 20000", "SHIPS " + DIAMOND, "WAVE 15" },
+        TopLineCase { "LargeScore", 123456789, 2, 5, "SCORE 123456789", "SHIPS " + DIAMOND + DIAMOND, "WAVE 5" }),
+    test::CaseName {});
+
+TEST_F(HudTest, ScoreWidthIsTheMeasuredWidthOfTheDrawnText)
+{
+    update(0.016, 5);
+    const double narrow = hud->scoreTextWidth();
+    EXPECT_DOUBLE_EQ(narrow, measureText(hud->scoreText).width);
+    EXPECT_GT(narrow, 60);
+    update(0.016, 5000000);
+    EXPECT_GT(hud->scoreTextWidth(), narrow + 60); // six more digits of a 36 px face
+}
+
+// ---- Centre messages ----
+
+TEST_F(HudTest, MessageClearsTheWholeCentreGroupWhenItsTimeIsUp)
+{
+    hud->showChallengeResults(32, 34, 3200, false);
+    EXPECT_EQ(hud->centerMsg.text, "RESULTS");
+    EXPECT_EQ(hud->challengeHitsText.text, "HITS  32 / 34");
+    EXPECT_EQ(hud->challengeBonusText.text, "BONUS  3200");
+    EXPECT_EQ(hud->perfectText.text, "");
+    EXPECT_EQ(hud->centerMsgTimer, 3500);
+    update(3.4);
+    EXPECT_EQ(hud->challengeBonusText.text, "BONUS  3200");
+    update(0.2);
+    EXPECT_EQ(hud->centerMsg.text, "");
+    EXPECT_EQ(hud->challengeHitsText.text, "");
+    EXPECT_EQ(hud->challengeBonusText.text, "");
+}
+
+TEST_F(HudTest, WaveAnnouncementReplacesTheResultsAtOnce)
+{
+    hud->showChallengeResults(40, 40, 14000, true);
+    EXPECT_EQ(hud->perfectText.text, "PERFECT!");
+    hud->showMessage("WAVE 6");
+    EXPECT_EQ(hud->centerMsg.text, "WAVE 6");
+    EXPECT_EQ(hud->challengeHitsText.text, "");
+    EXPECT_EQ(hud->challengeBonusText.text, "");
+    EXPECT_EQ(hud->perfectText.text, "");
+    EXPECT_EQ(hud->centerMsgTimer, 2000);
+}
+
+TEST_F(HudTest, ChallengeTitleAndPause)
+{
+    hud->showMessage("WAVE 4");
+    hud->subMsg.text = "left over";
+    hud->showChallengeStart();
+    EXPECT_EQ(hud->centerMsg.text, "CHALLENGING STAGE");
+    EXPECT_EQ(hud->subMsg.text, "");
+    EXPECT_EQ(hud->centerMsgTimer, 3000);
+    hud->showPause(true);
+    EXPECT_EQ(hud->pauseText.text, "PAUSED");
+    hud->showPause(false);
+    EXPECT_EQ(hud->pauseText.text, "");
+}
+
+// ---- Flashes ----
+
+TEST_F(HudTest, ExtraShipFlashesForOneAndAHalfSecondsAndRestartsOnASecondCall)
+{
+    hud->showExtraLife();
+    update(0.1); // 1.4 s left: sin(11.2) < 0
+    EXPECT_EQ(hud->extraLifeText.text, "EXTRA SHIP");
+    EXPECT_FLOAT_EQ(hud->extraLifeText.alpha, 0.5f);
+    update(0.2); // 1.2 s left: sin(9.6) < 0
+    update(0.4); // 0.8 s left: sin(6.4) > 0
+    EXPECT_FLOAT_EQ(hud->extraLifeText.alpha, 1.0f);
+    hud->showExtraLife();
+    EXPECT_DOUBLE_EQ(hud->_extraLifeTimer, 1.5);
+    update(1.4);
+    EXPECT_EQ(hud->extraLifeText.text, "EXTRA SHIP");
+    update(0.2);
+    EXPECT_EQ(hud->extraLifeText.text, "");
+    EXPECT_FLOAT_EQ(hud->extraLifeText.alpha, 1.0f);
+}
+
+TEST_F(HudTest, PowerUpLinePulsesForTwoSecondsThenClears)
+{
+    hud->showPowerUp("EXTRA SHIP");
+    update(0.5);
+    EXPECT_EQ(hud->powerUpText.text, "EXTRA SHIP");
+    EXPECT_NEAR(hud->powerUpText.alpha, 0.7 + 0.3 * std::sin(15.0), 1e-6);
+    update(1.5);
+    EXPECT_EQ(hud->powerUpText.text, "");
+    EXPECT_FLOAT_EQ(hud->powerUpText.alpha, 1.0f);
+}
+
+// ---- Demo label ----
+
+struct BlinkCase
+{
+    const char* name;
+    double nowMs;
+    bool expectedLit;
+};
+
+class DemoLabel : public HudTest, public testing::WithParamInterface<BlinkCase>
+{
+};
+
+TEST_P(DemoLabel, BlinksOnTheWallClock)
+{
+    clock.advance(GetParam().nowMs - clock.nowMs());
+    update(0.016);
+    EXPECT_EQ(hud->demoText.text, "") << "off until asked for";
+    hud->showDemoLabel(true);
+    update(0.016);
+    EXPECT_EQ(hud->demoText.text, GetParam().expectedLit ? "DEMO" : "");
+}
+
+// sin(now 0.004) > -0.3: dark from about 862 ms to 1495 ms of each 1571 ms period.
+INSTANTIATE_TEST_SUITE_P(Times, DemoLabel,
+    testing::Values(BlinkCase { "Start", 0, true }, BlinkCase { "JustBeforeDark", 860, true },
+        BlinkCase { "Dark", 1000, false }, BlinkCase { "Darkest", 1178, false }, BlinkCase { "LitAgain", 1500, true },
+        BlinkCase { "NextPeriodDark", 1000 + 500 * std::numbers::pi, false }),
+    test::CaseName {});
+
+// ---- Game over ----
+
+GameStats sampleStats()
+{
+    GameStats stats;
+    stats.shotsFired = 3;
+    stats.shotsHit = 2;
+    stats.enemiesKilledByType = { { "grunt", 5 }, { "boss", 2 } };
+    stats.wavesCleared = 4;
+    return stats;
+}
+
+TEST_F(HudTest, GameOverRevealsTheStatisticsAtTheirTimesWithBlips)
+{
+    const GameStats stats = sampleStats();
+    const std::vector<std::string> expected = { "WAVES CLEARED      4", "ENEMIES DESTROYED   7",
+        "ACCURACY            67%", "SHOTS FIRED         3", "PRESS FIRE" };
+    // Frames of 1/64 s add up exactly, so each reveal time falls on a frame: line i at 1.75 + 0.25 i s.
+    constexpr double FRAME_S = 1.0 / 64;
+    int revealedAtFrame[5] = { 0, 0, 0, 0, 0 };
+    for (int frame = 1; frame <= 200; ++frame) {
+        update(FRAME_S, 700, 0, 5, true, false, &stats);
+        if (frame == 1) {
+            EXPECT_EQ(hud->centerMsg.text, "GAME OVER");
+            EXPECT_EQ(hud->subMsg.text, "");
+            EXPECT_EQ(hud->_statLines, expected);
+        }
+        for (std::size_t i = 0; i < 5; ++i)
+            if (revealedAtFrame[i] == 0 && hud->statTexts[i]->alpha == 1)
+                revealedAtFrame[i] = frame;
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(hud->statTexts[i]->text, expected[i]);
+        EXPECT_EQ(revealedAtFrame[i], 112 + 16 * static_cast<int>(i)) << "line " << i;
+    }
+    EXPECT_EQ(sounds.count(Sound::TallyBlip), 4); // none for "PRESS FIRE"
+}
+
+TEST_F(HudTest, ALongFrameRevealsSeveralLinesInOrder)
+{
+    const GameStats stats = sampleStats();
+    update(1.0, 0, 0, 1, true, false, &stats);
+    update(0.5, 0, 0, 1, true, false, &stats); // 1.5 s: not yet past
+    EXPECT_EQ(hud->_statsRevealed, 0);
+    update(0.6, 0, 0, 1, true, false, &stats); // 2.1 s: two lines at once
+    EXPECT_EQ(hud->_statsRevealed, 2);
+    EXPECT_EQ(hud->statTexts[1]->text, "ENEMIES DESTROYED   7");
+    EXPECT_FLOAT_EQ(hud->statTexts[2]->alpha, 0.0f);
+    update(5, 0, 0, 1, true, false, &stats);
+    EXPECT_EQ(hud->_statsRevealed, 5);
+    EXPECT_EQ(sounds.count(Sound::TallyBlip), 4);
+}
+
+struct GameOverCase
+{
+    const char* name;
+    bool demo;
+    bool withStats;
+    const char* expectedSub;
+    std::size_t expectedLines;
+};
+
+class GameOverScreen : public HudTest, public testing::WithParamInterface<GameOverCase>
+{
+};
+
+TEST_P(GameOverScreen, ShowsStatisticsOnlyInARealGame)
+{
+    const GameOverCase& c = GetParam();
+    const GameStats stats = sampleStats();
+    hud->showChallengeResults(1, 2, 100, false);
+    update(0.016, 0, 0, 1, true, c.demo, c.withStats ? &stats : nullptr);
+    EXPECT_EQ(hud->centerMsg.text, "GAME OVER");
+    EXPECT_EQ(hud->challengeHitsText.text, "");
+    EXPECT_EQ(hud->subMsg.text, c.expectedSub);
+    EXPECT_EQ(hud->_statLines.size(), c.expectedLines);
+    EXPECT_EQ(hud->centerMsgTimer, 999999);
+    update(10, 0, 0, 1, true, c.demo, c.withStats ? &stats : nullptr);
+    EXPECT_EQ(hud->centerMsg.text, "GAME OVER");
+    EXPECT_EQ(hud->statTexts[4]->text, c.expectedLines ? "PRESS FIRE" : "");
+    EXPECT_EQ(sounds.count(Sound::TallyBlip), c.expectedLines ? 4 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GameOverScreen,
+    testing::Values(GameOverCase { "RealGame", false, true, "", 5 },
+        GameOverCase { "RealGameWithoutStatistics", false, false, "PRESS FIRE", 0 },
+        GameOverCase { "Demo", true, true, "", 0 }),
+    test::CaseName {});
+
+TEST_F(HudTest, GameOverScreenIsSetUpOnce)
+{
+    const GameStats stats = sampleStats();
+    update(0.016, 0, 0, 1, true, false, &stats);
+    update(3, 0, 0, 1, true, false, &stats);
+    hud->showMessage("WAVE 2"); // a wave that starts in the frame the game ended
+    update(0.016, 0, 0, 1, true, false, &stats);
+    EXPECT_EQ(hud->centerMsg.text, "WAVE 2");
+    EXPECT_EQ(hud->_statsRevealed, 5);
+}
+
+// ---- Statistics lines ----
+
+struct AccuracyCase
+{
+    const char* name;
+    int fired;
+    int hit;
+    const char* expected;
+};
+
+class AccuracyLine : public testing::TestWithParam<AccuracyCase>
+{
+};
+
+TEST_P(AccuracyLine, IsRoundedHalfUp)
+{
+    GameStats stats;
+    stats.shotsFired = GetParam().fired;
+    stats.shotsHit = GetParam().hit;
+    EXPECT_EQ(statisticsLines(stats)[2], std::string("ACCURACY            ") + GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, AccuracyLine,
+    testing::Values(AccuracyCase { "NoShots", 0, 0, "0%" }, AccuracyCase { "TwoOfThree", 3, 2, "67%" },
+        AccuracyCase { "HalfUp", 8, 1, "13%" }, AccuracyCase { "OneOfThree", 3, 1, "33%" },
+        AccuracyCase { "RammingAboveAHundred", 2, 3, "150%" }),
+    test::CaseName {});
+
+} // namespace
+} // namespace zb
