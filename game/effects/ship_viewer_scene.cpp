@@ -4,7 +4,7 @@
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 #include "game/effects/damage_glitch.h"
-#include "game/effects/ship_colors.h"
+#include "game/core/ship_colors.h"
 #include "platform/surface/clock.h"
 
 #include <algorithm>

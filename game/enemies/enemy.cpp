@@ -1,6 +1,7 @@
 #include "game/enemies/enemy.h"
 
 #include "game/core/constants.h"
+#include "game/core/ship_colors.h"
 #include "platform/surface/random.h"
 
 #include <algorithm>
@@ -39,18 +40,8 @@ constexpr std::array<std::string_view, 13> STATE_NAMES = {
     "exited",
 };
 
-constexpr Color WHITE = 0xFFFFFF;
 
 // Adds to each channel, holding it within 0..255.
-constexpr Color shiftChannels(Color c, int dr, int dg, int db)
-{
-    const auto channel = [](Color value, int shift, int delta) {
-        const int v = static_cast<int>((value >> shift) & 0xFFu) + delta;
-        return static_cast<Color>(std::clamp(v, 0, 255)) << shift;
-    };
-    return channel(c, 16, dr) | channel(c, 8, dg) | channel(c, 0, db);
-}
-
 bool outsideMargin(const Point3& p)
 {
     const auto& k = GameConstants;
@@ -103,16 +94,11 @@ Enemy::Enemy(EnemyType enemyType, int formationRow, int formationCol, Random& ra
 Color Enemy::shade(Color base) const
 {
     if (hitFlashTimer > 0)
-        return WHITE;
+        return HIT_FLASH_COLOR;
     // A wounded boss shows its phase, not its damage.
     if (isBoss && bossPhase == 2)
-        return shiftChannels(base, 60, 30, 40);
-    const int damage = damageLevel();
-    if (damage <= 0)
-        return base;
-    if (damage == 1)
-        return shiftChannels(base, 80, -40, -40);
-    return shiftChannels(base, 140, -80, -80);
+        return bossPhase2Color(base);
+    return damagedColor(base, damageLevel());
 }
 
 Color Enemy::color() const
@@ -125,7 +111,7 @@ Color Enemy::color2() const
     return shade(m_baseColor2);
 }
 
-bool Enemy::isDiving() const
+bool isDivingState(EnemyState state)
 {
     switch (state) {
     case EnemyState::Diving:

@@ -57,6 +57,9 @@ enum class EnemyState {
 // "tractor_beaming", "tractor_capturing", "tractor_returning", "dead", "exited".
 std::string_view stateName(EnemyState state);
 
+// The states in which an enemy counts as diving: a kill in one of them scores the diving value.
+bool isDivingState(EnemyState state);
+
 struct Enemy
 {
     // Draws the phantom's fade phase from random; later draws (dive wind-up jitter, re-entry drift) use it too, so it
@@ -108,7 +111,7 @@ struct Enemy
     Color color() const; // main line colour, recomputed on each read
     Color color2() const; // accent line colour, recomputed on each read
     bool isPreDive() const { return state == EnemyState::PreDive; }
-    bool isDiving() const;
+    bool isDiving() const { return isDivingState(state); }
     bool isBeaming() const { return state == EnemyState::TractorBeaming; }
     bool isTargetable() const;
     double phantomAlpha() const; // opacity 0..1
