@@ -18,24 +18,8 @@ long long awardedPoints(long long points, double multiplier)
 
 bool killedWhileDiving(const Enemy& enemy)
 {
-    switch (enemy.killedInState) {
-    case EnemyState::Diving:
-    case EnemyState::TractorDiving:
-    case EnemyState::TractorBeaming:
-    case EnemyState::TractorCapturing:
-        return true;
-    case EnemyState::Queued:
-    case EnemyState::Entering:
-    case EnemyState::Holding:
-    case EnemyState::PreDive:
-    case EnemyState::Returning:
-    case EnemyState::ReEntering:
-    case EnemyState::TractorReturning:
-    case EnemyState::Dead:
-    case EnemyState::Exited:
-        return false;
-    }
-    return false;
+    // The same states in which a live enemy counts as diving.
+    return isDivingState(enemy.killedInState);
 }
 
 int killScore(const Enemy& enemy)
