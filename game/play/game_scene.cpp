@@ -94,7 +94,11 @@ void GameScene::create()
     if (_introMusic)
         soundEngine->playIntro();
 
-    onShutdown([this] { stopSounds(); });
+    onShutdown([this] {
+        stopSounds();
+        // Its texts go with this run of the scene.
+        hud.reset();
+    });
 
     waveSystem->waveNumber = _startWave - 1;
     beginWave();
