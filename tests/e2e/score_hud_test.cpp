@@ -13,7 +13,9 @@ namespace zb::test {
 namespace {
 
 // Seed 1, wave 1: the fighter chases the second group of four as it flies in, shoots all of them during their
-// entrance by frame 214 (a group bonus of 1000) and then stands still at the centre until the game ends.
+// entrance by frame 214 (a group bonus of 1000) and then stands still at the centre until the game ends. The script
+// was found by steering, frame by frame, towards where the group's nearest ship would meet a shot fired then; a
+// change to how wave 1 flies in needs a new one made the same way.
 const char* const kPlay = "41 down Space\n41 down Left\n42 up Space\n42 down Space\n42 up Left\n43 up Space\n"
                           "44 down Left\n45 up Left\n53 down Left\n54 up Left\n64 down Left\n65 up Left\n"
                           "77 down Left\n78 up Left\n80 down Space\n81 up Space\n91 down Right\n99 down Space\n"
