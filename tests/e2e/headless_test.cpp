@@ -35,7 +35,8 @@ namespace {
     TEST(Headless, WaveOneFormsUpAndIsDrawn)
     {
         ScratchDir dir;
-        ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "1", "--frames", "900", "--screenshot",
+        // Seed 8: the first sorties of this game miss, so the fighter is still home at frame 900.
+        ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "8", "--frames", "900", "--screenshot",
                                  dir / "wave1.png", "--dump-state", dir / "s.json", "--store", dir / "store" }),
                   0);
         const JsonValue state = readJsonFile(dir / "s.json");

@@ -40,10 +40,12 @@ namespace {
     {
         ScratchDir dir;
         // Keys are held for a while: a press released before the game looks at it does not count, as in a browser.
-        // Start from the title with Enter; steer right to the edge; pause and hold Left (nothing may move); resume
-        // and hold Left briefly. The window closes itself at its 600th refresh.
-        const std::string script = "$ZB --frames 600 --store " + (dir / "store") + " --dump-state " + (dir / "s.json")
-            + " & sleep 2; xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 1;"
+        // The game starts at wave 5, a challenge stage, whose enemies fly past without attacking, so the fighter is
+        // still there at the end. Steer right to the edge; pause and hold Left (nothing may move); resume and hold
+        // Left briefly. The window closes itself at its 600th refresh.
+        const std::string script = "$ZB --wave 5 --seed 1 --frames 600 --store " + (dir / "store") + " --dump-state "
+            + (dir / "s.json")
+            + " & sleep 2;"
               " xdotool keydown Right; sleep 1.5; xdotool keyup Right;"
               " xdotool keydown space; sleep 0.3; xdotool keyup space; sleep 0.2;"
               " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.3; xdotool keydown Left; sleep 1.5; xdotool keyup Left;"
