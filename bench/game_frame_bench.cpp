@@ -1,7 +1,11 @@
 // One game frame of wave 1 with the whole formation in place: the update and the redraw into the scene's MeshLayers
-// (tessellated as they are drawn), target below 0.5 ms median; and the game simulation alone with drawing switched
-// off, target above 20,000 frames per second.
+// (tessellated as they are drawn), target below 0.5 ms median; the same with every enemy of wave 18 diving and
+// shooting; and the game simulation alone with drawing switched off, target above 20,000 frames per second.
+//
+// The enemies win in the end, so the fighter's ships are topped up every frame: deaths, captures and respawns
+// happen and are measured, but the game never ends.
 
+#include "game/enemies/dive_schedule.h"
 #include "game/play/game_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
@@ -10,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,10 +32,13 @@ struct RunningGame
     GameScene* game = nullptr;
     long frameCount = 0;
 
-    explicit RunningGame(bool drawing)
+    explicit RunningGame(bool drawing, int wave = 1)
     {
         game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
         game->drawingEnabled = drawing;
+        Values data;
+        data.set("wave", static_cast<double>(wave));
+        surface.startScene("GameScene", std::move(data));
         // Long enough for all forty enemies to fly in and settle.
         for (int i = 0; i < 900; ++i)
             frame();
@@ -48,8 +56,22 @@ struct RunningGame
             surface.keyDown(KeyCode::Space);
         if (f % 10 == 1)
             surface.keyUp(KeyCode::Space);
+        game->player.lives = std::max(game->player.lives, 2);
         clock.advance(FRAME_MS);
         surface.refresh(FRAME_MS);
+    }
+
+    // Sends every enemy back in its slot out again at once, on its own type's pattern, and a sortie every frame.
+    void sendEveryoneDiving()
+    {
+        WaveSystem& waves = *game->waveSystem;
+        waves.diveTimer = waves.diveInterval;
+        for (Enemy& enemy : waves.enemies) {
+            if (!enemy.alive || enemy.state != EnemyState::Holding)
+                continue;
+            const DivePlan plan = ordinaryDive(enemy, waves.waveNumber, waves.speedMultiplier, 1, game->player.x);
+            enemy.startDive(plan.path, plan.speed);
+        }
     }
 };
 
@@ -65,6 +87,27 @@ void BM_GameFrame(benchmark::State& state)
     state.counters["enemies"] = double(run.game->waveSystem->enemies.size());
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_GameFrameEveryEnemyDiving(benchmark::State& state)
+{
+    RunningGame run(true, 18);
+    for (int i = 0; i < 300; ++i) {
+        run.sendEveryoneDiving();
+        run.frame();
+    }
+    long out = 0;
+    for (auto _ : state) {
+        run.sendEveryoneDiving();
+        run.frame();
+        out += std::count_if(run.game->waveSystem->enemies.begin(), run.game->waveSystem->enemies.end(),
+                             [](const Enemy& e) { return e.alive && e.state != EnemyState::Holding; });
+    }
+    state.counters["enemies_out"] = double(out) / double(state.iterations());
+    state.counters["enemy_shots"] = double(std::count_if(run.game->bulletManager.bullets.begin(),
+                                                         run.game->bulletManager.bullets.end(),
+                                                         [](const Bullet& b) { return b.alive && !b.isPlayer; }));
+}
+BENCHMARK(BM_GameFrameEveryEnemyDiving)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_GameSimulation(benchmark::State& state)
 {
