@@ -72,19 +72,6 @@ void main()
 }
 )";
 
-// A triangle strip over the whole viewport: clip position, then texture coordinate with v = 0 at the top.
-constexpr GLfloat kQuad[] = {
-    -1.0f, -1.0f, 0.0f, 1.0f, //
-    1.0f, -1.0f, 1.0f, 1.0f, //
-    -1.0f, 1.0f, 0.0f, 0.0f, //
-    1.0f, 1.0f, 1.0f, 0.0f, //
-};
-
-const void* byteOffset(std::size_t offset)
-{
-    return reinterpret_cast<const void*>(offset);
-}
-
 GLfloat channel(Color color, int shift)
 {
     return static_cast<GLfloat>((color >> shift) & 0xFFu) / 255.0f;
@@ -173,7 +160,7 @@ bool Renderer::init(std::string* error)
 
     glGenBuffers(1, &m_quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kFullViewportQuad, kFullViewportQuad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     const GLenum glError = glGetError();
@@ -223,10 +210,10 @@ void Renderer::drawFrame(std::span<const MeshLayer* const> layersInDrawOrder,
     glUniform2f(m_frameSizeUniform, static_cast<GLfloat>(kFrameWidth), static_cast<GLfloat>(kFrameHeight));
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(MeshVertex, x)));
-    glVertexAttribPointer(kBandAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(offsetof(MeshVertex, edge)));
+    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(offsetof(MeshVertex, x)));
+    glVertexAttribPointer(kBandAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(offsetof(MeshVertex, edge)));
     glVertexAttribPointer(
-        kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, byteOffset(offsetof(MeshVertex, rgba)));
+        kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, bufferOffset(offsetof(MeshVertex, rgba)));
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kBandAttribute);
     glEnableVertexAttribArray(kColorAttribute);
@@ -307,8 +294,8 @@ void Renderer::present(GlName targetFbo, int x, int y, int w, int h)
     glUniform1i(m_copyTextureUniform, 0);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
     constexpr auto stride = static_cast<GLsizei>(4 * sizeof(GLfloat));
-    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(0));
-    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(2 * sizeof(GLfloat)));
+    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(0));
+    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(2 * sizeof(GLfloat)));
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -16,20 +16,6 @@ constexpr GLuint kTexCoordAttribute = 1;
 constexpr int kSourceWidth = Renderer::kFrameWidth; // px
 constexpr int kSourceHeight = Renderer::kFrameHeight; // px
 
-// The full-screen triangle strip, 16 bytes a vertex: clip position, then image coordinate with v = 0 at the
-// top, so the top of the output samples the top row of the picture.
-constexpr GLfloat kQuad[] = {
-    -1.0f, -1.0f, 0.0f, 1.0f, //
-    1.0f, -1.0f, 1.0f, 1.0f, //
-    -1.0f, 1.0f, 0.0f, 0.0f, //
-    1.0f, 1.0f, 1.0f, 0.0f, //
-};
-
-const void* byteOffset(std::size_t offset)
-{
-    return reinterpret_cast<const void*>(offset);
-}
-
 GLfloat toFloat(int value)
 {
     return static_cast<GLfloat>(value);
@@ -139,7 +125,7 @@ struct GlShaderOverlay::Impl
 
         glGenBuffers(1, &quad);
         glBindBuffer(GL_ARRAY_BUFFER, quad);
-        glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, sizeof kFullViewportQuad, kFullViewportQuad, GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         return true;
     }
@@ -185,8 +171,8 @@ bool GlShaderOverlay::render(
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, m_impl->quad);
     constexpr auto stride = static_cast<GLsizei>(4 * sizeof(GLfloat));
-    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(0));
-    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(2 * sizeof(GLfloat)));
+    glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(0));
+    glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(2 * sizeof(GLfloat)));
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
 
