@@ -56,7 +56,7 @@ FileKeyValueStore::FileKeyValueStore(fs::path directory)
 
 fs::path FileKeyValueStore::defaultDirectory()
 {
-    // The base directory spec says a relative XDG_CONFIG_HOME is invalid and must be ignored.
+    // The XDG base directory rules say a relative XDG_CONFIG_HOME is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "zenoblast";
     if (const char* home = std::getenv("HOME"); home && *home)
