@@ -46,7 +46,8 @@ namespace {
             + " xvfb-run -a -s \"-screen 0 1024x768x24\" bash -c \""
               "\\$ZB --frames 360 --store "
             + (dir / "store")
-            + " & sleep 2; xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 0.7;"
+            + " & W=\\$(timeout 60 xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
+              " xdotool windowfocus --sync \\$W; sleep 1; xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 0.7;"
               " timeout -s INT 2 parec -d zbnull.monitor --raw --format=s16le --rate=48000 --channels=2 > "
             + (dir / "monitor.raw") + "; wait\"; kill $(cat " + pulseDir + "/pulse/pid) || true";
         ASSERT_EQ(runShell(script), 0);
@@ -71,7 +72,8 @@ namespace {
         const std::string script = "PULSE_SERVER=unix:" + (dir / "none") + " ZB=" + ZB_EXECUTABLE
             + " xvfb-run -a -s \"-screen 0 1024x768x24\" bash -c \"\\$ZB --frames 240 --store " + (dir / "store")
             + " 2> " + (dir / "err.txt")
-            + " & sleep 2; xdotool keydown Return; sleep 0.3; xdotool keyup Return;"
+            + " & W=\\$(timeout 60 xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
+              " xdotool windowfocus --sync \\$W; sleep 1; xdotool keydown Return; sleep 0.3; xdotool keyup Return;"
               " xdotool keydown space; sleep 0.3; xdotool keyup space; wait\"";
         ASSERT_EQ(runShell(script), 0);
         std::ifstream in(dir / "err.txt");

@@ -39,13 +39,15 @@ namespace {
     TEST(Window, ArrowsSteerSpaceFiresEscapePausesAndResumes)
     {
         ScratchDir dir;
-        // Keys are held for a while: a press released before the game looks at it does not count, as in a browser.
+        // The keys wait for the window to be shown and focused (software GL makes start-up slow on a busy machine),
+        // and are held for a while: a press released before the game looks at it does not count, as in a browser.
         // The game starts at wave 5, a challenge stage, whose enemies fly past without attacking, so the fighter is
         // still there at the end. Steer right to the edge; pause and hold Left (nothing may move); resume and hold
         // Left briefly. The window closes itself at its 600th refresh.
         const std::string script = "$ZB --wave 5 --seed 1 --frames 600 --store " + (dir / "store") + " --dump-state "
             + (dir / "s.json")
-            + " & sleep 2;"
+            + " & W=$(timeout 60 xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
+              " xdotool windowfocus --sync $W; sleep 1;"
               " xdotool keydown Right; sleep 1.5; xdotool keyup Right;"
               " xdotool keydown space; sleep 0.3; xdotool keyup space; sleep 0.2;"
               " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.3; xdotool keydown Left; sleep 1.5; xdotool keyup Left;"
