@@ -31,6 +31,16 @@ namespace {
         return n;
     }
 
+    // For a script inside double quotes: waits until the window is on screen with its display programs built (their
+    // compilation stalls the first frames, and a key pressed and released during a stall counts as never held),
+    // then gives it the keyboard.
+    std::string waitUntilShowing(const std::string& log)
+    {
+        return "for i in \\$(seq 600); do grep -q display.ready " + log
+            + " && break; sleep 0.1; done; W=\\$(xdotool search --onlyvisible --name Zenoblast | head -n 1);"
+              " xdotool windowfocus --sync \\$W; sleep 0.5;";
+    }
+
     // Starting a game plays the intro music: a game starts from the title on Enter, and the null sink's monitor
     // is recorded for two seconds while the intro plays.
     TEST(WindowSound, AGameStartReachesThePulseAudioServer)
@@ -45,9 +55,8 @@ namespace {
             + socket + "\"; export PULSE_SERVER=unix:" + socket + "; ZB=" + ZB_EXECUTABLE
             + " xvfb-run -a -s \"-screen 0 1024x768x24\" bash -c \""
               "\\$ZB --frames 360 --store "
-            + (dir / "store")
-            + " & W=\\$(timeout 60 xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
-              " xdotool windowfocus --sync \\$W; sleep 1; xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 0.7;"
+            + (dir / "store") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
+            + " xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 0.7;"
               " timeout -s INT 2 parec -d zbnull.monitor --raw --format=s16le --rate=48000 --channels=2 > "
             + (dir / "monitor.raw") + "; wait\"; kill $(cat " + pulseDir + "/pulse/pid) || true";
         ASSERT_EQ(runShell(script), 0);
@@ -71,9 +80,8 @@ namespace {
         ScratchDir dir;
         const std::string script = "PULSE_SERVER=unix:" + (dir / "none") + " ZB=" + ZB_EXECUTABLE
             + " xvfb-run -a -s \"-screen 0 1024x768x24\" bash -c \"\\$ZB --frames 240 --store " + (dir / "store")
-            + " 2> " + (dir / "err.txt")
-            + " & W=\\$(timeout 60 xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
-              " xdotool windowfocus --sync \\$W; sleep 1; xdotool keydown Return; sleep 0.3; xdotool keyup Return;"
+            + " 2> " + (dir / "err.txt") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
+            + " xdotool keydown Return; sleep 0.3; xdotool keyup Return;"
               " xdotool keydown space; sleep 0.3; xdotool keyup space; wait\"";
         ASSERT_EQ(runShell(script), 0);
         std::ifstream in(dir / "err.txt");

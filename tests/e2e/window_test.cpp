@@ -20,6 +20,16 @@ namespace {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Shell commands that wait until the window is on screen with its display programs built (on a busy machine
+    // their compilation stalls the first frames, and keys pressed and released during a stall would count as
+    // never held), then give it the keyboard.
+    std::string waitUntilShowing(const std::string& log)
+    {
+        return "for i in $(seq 600); do grep -q display.ready " + log
+            + " && break; sleep 0.1; done; W=$(xdotool search --onlyvisible --name Zenoblast | head -n 1);"
+              " xdotool windowfocus --sync $W; sleep 0.5;";
+    }
+
     TEST(Window, ShowsTheShipViewerGrid)
     {
         ScratchDir dir;
@@ -39,27 +49,25 @@ namespace {
     TEST(Window, ArrowsSteerSpaceFiresEscapePausesAndResumes)
     {
         ScratchDir dir;
-        // The keys wait for the window to be shown and focused (software GL makes start-up slow on a busy machine),
-        // and are held for a while: a press released before the game looks at it does not count, as in a browser.
+        // Keys are held for a while: a press released before the game looks at it does not count, as in a browser.
         // The game starts at wave 5, a challenge stage, whose enemies fly past without attacking, so the fighter is
         // still there at the end. Steer right to the edge; pause and hold Left (nothing may move); resume and hold
         // Left briefly. The window closes itself at its 600th refresh.
         const std::string script = "$ZB --wave 5 --seed 1 --frames 600 --store " + (dir / "store") + " --dump-state "
-            + (dir / "s.json")
-            + " & W=$(timeout 60 xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
-              " xdotool windowfocus --sync $W; sleep 1;"
-              " xdotool keydown Right; sleep 1.5; xdotool keyup Right;"
-              " xdotool keydown space; sleep 0.3; xdotool keyup space; sleep 0.2;"
+            + (dir / "s.json") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
+            + " xdotool keydown Right; sleep 1.5; xdotool keyup Right;"
+              " xdotool keydown space; sleep 0.6; xdotool keyup space; sleep 0.2;"
               " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.3; xdotool keydown Left; sleep 1.5; xdotool keyup Left;"
-              " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.3; xdotool keydown Left; sleep 0.3; xdotool keyup Left;"
+              " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; sleep 0.3; xdotool keydown Left; sleep 0.6; xdotool keyup Left;"
               " wait";
         ASSERT_EQ(underX(script), 0);
         const JsonValue state = readJsonFile(dir / "s.json");
         ASSERT_EQ(state["scene"].string(), "GameScene");
         const double x = state["player"]["x"].number();
-        // Right took it to its limit; the paused Left did nothing; the resumed Left brought it back a little.
-        EXPECT_GT(x, 550) << "paused input moved the fighter, or the arrows did nothing";
-        EXPECT_LT(x, 690) << "the fighter did not move after resuming";
+        // Right took it to its limit near 700; the paused Left did nothing (else it would be near 70); the resumed Left
+        // brought it back some way (else it would still be at the limit; unmoved it would be at 384).
+        EXPECT_GT(x, 420) << "the arrows did nothing, or paused input moved the fighter";
+        EXPECT_LT(x, 670) << "the fighter did not move after resuming";
         EXPECT_GE(state["stats"]["shotsFired"].number(), 1);
     }
 

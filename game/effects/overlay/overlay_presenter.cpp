@@ -2,6 +2,9 @@
 
 #include "platform/surface/surface.h"
 
+#include <cstdio>
+#include <string>
+
 namespace zb {
 
 OverlayPresenter::OverlayPresenter(Surface& surface, KeyValueStore& store)
@@ -25,6 +28,9 @@ void OverlayPresenter::create()
     m_timer = 0;
     m_overlay = createShaderOverlay(m_store);
     publishShaderOverlay(m_surface.registry(), m_overlay.get());
+    if (m_overlay)
+        std::printf("[OVERLAY] %s display ready\n", std::string(m_overlay->getShaderName()).c_str());
+    std::fflush(stdout);
 }
 
 void OverlayPresenter::show(
