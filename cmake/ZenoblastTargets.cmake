@@ -21,17 +21,27 @@ function(zb_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE zb_options)
 endfunction()
 
-# zb_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SERIAL])
+# zb_add_test(NAME SOURCES ... [DEPS ...] [LABEL name] [SERIAL])
+# LABEL: one label (unit, render, e2e, window), which ctest -L selects by.
 # SERIAL: the tests run alone, for tests that measure the program in real time (a window driven by key events).
 function(zb_add_test name)
-    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;DEPS;LABELS" ${ARGN})
+    # One label only: test discovery passes properties as a flat list, so a second label would be taken for the
+    # name of another property.
+    if(ARG_LABELS)
+        list(LENGTH ARG_LABELS count)
+        if(count GREATER 1)
+            message(FATAL_ERROR "zb_add_test(${name}): one label only, got ${ARG_LABELS}")
+        endif()
+        set(ARG_LABEL ${ARG_LABELS})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock zb_options)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     if(ARG_SERIAL)
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL TRUE)
     else()
-        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABEL}")
     endif()
 endfunction()
 
