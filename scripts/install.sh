@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # desktop shell
     qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev qt6-multimedia-dev libxkbcommon-dev
+    # gamepads (only the joystick and game-controller parts of SDL are used)
+    libsdl2-dev
     # rendering: GL loading, EGL surfaceless offscreen on Mesa (llvmpipe)
     libepoxy-dev libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm-dev
     # text, images, music, compressed assets

@@ -12,20 +12,31 @@
 
 namespace zb {
 
-bool queryAsksForShips(std::string_view query) { return query.find("ships") != std::string_view::npos; }
+bool queryAsksForShips(std::string_view query)
+{
+    return query.find("ships") != std::string_view::npos;
+}
 
 namespace {
 
-    constexpr std::uint64_t kSoundNoiseSeed = 0x5EED0F50C1D5ull;
+constexpr std::uint64_t kSoundNoiseSeed = 0x5EED0F50C1D5ull;
 
 } // namespace
 
 GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput,
-                   StartupOptions options)
+    StartupOptions options)
     : m_soundRandom(kSoundNoiseSeed)
     , m_sound(std::make_unique<SoundEngine>(audio, audioOutput, m_soundRandom))
-    , m_surface(std::make_unique<Surface>(static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT),
-                                          clock, random, store))
+    , m_surface(std::make_unique<Surface>(
+          static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT), clock, random, store))
+    , m_pads(
+          [this](const KeyEvent& event) {
+              if (event.down)
+                  m_surface->keyDown(event.code, event.repeat);
+              else
+                  m_surface->keyUp(event.code);
+          },
+          [this] { return padStartKey(); })
 {
     // The HUD's "Hyperspace" is embedded; what it lacks (the lives diamond) comes from the system's DejaVu Sans.
     setDefaultFontSource(firstFontSource(
@@ -37,6 +48,10 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
         std::fprintf(stderr, "[GAME] no intro music: %s\n", error.c_str());
     m_surface->registry().set("soundEngine", static_cast<SoundPlayer*>(m_sound.get()));
     armAudioUnlock();
+
+    m_soundOn = store.get(SOUND_KEY) != "off";
+    audio.setMuted(!m_soundOn);
+    armSoundToggle();
 
     // The first scene registered starts by itself.
     if (options.viewerFirst)
@@ -51,6 +66,53 @@ GameHost::~GameHost()
 {
     // Scenes hold the sound engine through the registry: they go first.
     m_surface.reset();
+}
+
+void GameHost::refresh(double elapsedMs)
+{
+    if (m_inputPoll)
+        m_inputPoll();
+    m_surface->refresh(elapsedMs);
+}
+
+int GameHost::padStartKey() const
+{
+    const Scene* scene = m_surface->currentScene();
+    const auto* game = scene && scene->key() == "GameScene" ? static_cast<const GameScene*>(scene) : nullptr;
+    return game && !game->_demoMode && !game->gameOver ? KeyCode::Escape : KeyCode::Enter;
+}
+
+void GameHost::setSoundOn(bool on)
+{
+    if (on == m_soundOn)
+        return;
+    m_soundOn = on;
+    m_sound->graph().setMuted(!on);
+    // A store that cannot write keeps the choice for this run only.
+    if (!m_surface->store().set(SOUND_KEY, on ? "on" : "off"))
+        std::fprintf(stderr, "[GAME] the sound setting could not be stored\n");
+    if (onSoundChanged)
+        onSoundChanged(on);
+}
+
+void GameHost::pauseForFocusLoss()
+{
+    Scene* scene = m_surface->currentScene();
+    if (!scene || scene->key() != "GameScene")
+        return;
+    auto& game = static_cast<GameScene&>(*scene);
+    if (!game._demoMode && !game.gameOver)
+        game._paused = true;
+}
+
+void GameHost::armSoundToggle()
+{
+    // A page-level listener, so M works in every scene; it is not a game key, so it neither ends a demo nor
+    // starts a game (the title counts it as a key press, as it does every key).
+    m_surface->addPageKeyListener([this](const KeyEvent& event) {
+        if (event.down && !event.repeat && event.code == KeyCode::M)
+            setSoundOn(!m_soundOn);
+    });
 }
 
 void GameHost::armAudioUnlock()

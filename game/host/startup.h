@@ -1,9 +1,11 @@
 #pragma once
 
 #include "game/front/sound_engine.h"
+#include "platform/pad/pad_keys.h"
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -22,6 +24,9 @@ struct StartupOptions
 // True when a page address query asks for the ship viewer: "ships" anywhere in it.
 bool queryAsksForShips(std::string_view query);
 
+// The store key of the sound setting, "on" or "off"; anything else (or nothing) is on.
+inline constexpr std::string_view SOUND_KEY = "zenoblast-sound";
+
 // The game page: the surface with its three scenes and the shared objects every scene reads from the registry
 // (the sound engine under "soundEngine"). Hosts (the desktop window, the headless runner) create one with their
 // clock, random source, store and sound output, feed it refreshes and key events, and draw what its surface's
@@ -30,7 +35,7 @@ class GameHost
 {
 public:
     GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput,
-             StartupOptions options);
+        StartupOptions options);
     ~GameHost();
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
@@ -38,18 +43,41 @@ public:
     Surface& surface() { return *m_surface; }
     SoundEngine& sound() { return *m_sound; }
 
-    // One display refresh with the elapsed time since the last one.
-    void refresh(double elapsedMs) { m_surface->refresh(elapsedMs); }
+    // One display refresh with the elapsed time since the last one; the input poll runs first.
+    void refresh(double elapsedMs);
+
+    // Runs at the start of every refresh, so a host can hand over what its pads did since the last one.
+    void setInputPoll(std::function<void()> poll) { m_inputPoll = std::move(poll); }
+
+    // Gamepads as keys on this surface; hosts feed it from their pad source (SDL, an input script).
+    PadKeys& pads() { return m_pads; }
+    // The key a pad's Start stands for at this moment: Escape in a real game that is still going (so it pauses and
+    // resumes), Enter everywhere else (it starts a game from the title, ends a demo, leaves a finished game).
+    int padStartKey() const;
+
+    // Sound on or off: read from the store at start, toggled by the M key or by the host (a menu item), stored
+    // at every change. Off mutes the output; the synthesiser runs on, so sound returns in step with the game.
+    bool soundOn() const { return m_soundOn; }
+    void setSoundOn(bool on);
+    std::function<void(bool on)> onSoundChanged; // after every change, whoever made it
+
+    // The window lost focus or was minimised: a real game still running pauses, and stays paused until the player
+    // resumes it. Nothing happens on the title, in a demo or after game over.
+    void pauseForFocusLoss();
 
 private:
     void armAudioUnlock();
+    void armSoundToggle();
 
     // The sound engine draws its noise from a source of its own, so a seeded game plays out the same whether or
     // not anything listens.
     SeededRandom m_soundRandom;
     std::unique_ptr<SoundEngine> m_sound;
     std::unique_ptr<Surface> m_surface;
+    PadKeys m_pads;
+    std::function<void()> m_inputPoll;
     ListenerId m_unlockListener = 0;
+    bool m_soundOn = true;
 };
 
 } // namespace zb

@@ -19,6 +19,7 @@ AudioGraph::AudioGraph(const AudioGraphConfig& config)
     , m_values(QUANTUM)
     , m_scratch(QUANTUM)
     , m_block(std::size_t(CHANNELS) * QUANTUM, 0.0f)
+    , m_outputGainStep(static_cast<float>(1.0 / (MUTE_FADE_SECONDS * config.sampleRate)))
 {
     assert(config.nodeCapacity >= 2 && config.nodeCapacity < AudioNode::NONE);
     // Every list the audio thread appends to is sized for the whole pool now, so it never grows later.
@@ -433,12 +434,17 @@ void AudioGraph::renderQuantum()
 
     Voice& destination = m_voices[0];
     const float* in = input(0);
+    const float gainTarget = m_muted.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
     for (int k = 0; k < QUANTUM; ++k) {
         const bool any = destination.inputChannels > 0;
         const float left = any ? in[k] : 0.0f;
         const float right = destination.inputChannels == 2 ? in[QUANTUM + k] : left;
-        m_block[std::size_t(k) * 2] = left;
-        m_block[std::size_t(k) * 2 + 1] = right;
+        if (m_outputGain < gainTarget)
+            m_outputGain = std::min(gainTarget, m_outputGain + m_outputGainStep);
+        else if (m_outputGain > gainTarget)
+            m_outputGain = std::max(gainTarget, m_outputGain - m_outputGainStep);
+        m_block[std::size_t(k) * 2] = left * m_outputGain;
+        m_block[std::size_t(k) * 2 + 1] = right * m_outputGain;
     }
     destination.inputChannels = 0;
 

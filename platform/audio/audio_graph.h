@@ -93,6 +93,13 @@ public:
     // Nodes held by the scheduling side or still playing, the destination excluded.
     std::size_t liveNodes();
 
+    // Silences what leaves the destination, fading over MUTE_FADE_SECONDS so it does not click. Everything else
+    // goes on as before: the clock advances, sources play and end on time, so unmuting brings back exactly what
+    // would have been heard at that moment. Any thread may call these.
+    static constexpr double MUTE_FADE_SECONDS = 0.005;
+    void setMuted(bool muted) { m_muted.store(muted, std::memory_order_relaxed); }
+    bool muted() const { return m_muted.load(std::memory_order_relaxed); }
+
     // ---- audio thread ----
 
     // Renders frames stereo frames, interleaved left, right, into out.
@@ -181,6 +188,7 @@ private:
     SpscQueue<Command> m_commands;
     SpscQueue<std::uint16_t> m_ended;
     std::atomic<std::int64_t> m_clockFrame { 0 };
+    std::atomic<bool> m_muted { false };
 
     // audio thread
     const WavetableBank& m_wavetables;
@@ -193,6 +201,8 @@ private:
     std::vector<float> m_block; // the last rendered block, interleaved
     int m_blockRead = QUANTUM; // frames of m_block already handed out
     std::int64_t m_frame = 0; // first frame of the next block
+    float m_outputGain = 1.0f; // follows m_muted, MUTE_FADE_SECONDS from one end to the other
+    float m_outputGainStep; // per frame, so a fade takes MUTE_FADE_SECONDS
 };
 
 } // namespace zb

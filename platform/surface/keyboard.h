@@ -18,6 +18,7 @@ inline constexpr int Left = 37;
 inline constexpr int Up = 38;
 inline constexpr int Right = 39;
 inline constexpr int Down = 40;
+inline constexpr int M = 77;
 inline constexpr int Z = 90;
 } // namespace KeyCode
 

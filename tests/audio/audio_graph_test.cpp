@@ -218,6 +218,52 @@ TEST(AudioGraph, TheClockAdvancesWithRenderedBlocks)
     EXPECT_DOUBLE_EQ(graph.currentTime(), 256.0 / 48000.0);
 }
 
+// Muting silences the destination alone: a tone muted from 0.2 s to 0.5 s is the same tone as an unmuted one
+// before the mute and again once the fade back up is over, at the same phase, because nothing stopped meanwhile.
+TEST(AudioGraph, MutingSilencesTheOutputWhileTheClockAndTheVoicesGoOn)
+{
+    const auto toneGraph = [](AudioGraph& graph) {
+        const AudioNode osc = graph.createOscillator(Waveform::Sine, graph.destination(), 440);
+        graph.start(osc, 0);
+        graph.stop(osc, 0.8);
+        graph.release(osc);
+        graph.commit();
+    };
+    AudioGraph plain, muted;
+    toneGraph(plain);
+    toneGraph(muted);
+    const RenderedAudio reference = renderOffline(plain, 1.0);
+    RenderedAudio heard;
+    renderOffline(muted, 0.2, heard);
+    muted.setMuted(true);
+    renderOffline(muted, 0.3, heard);
+    EXPECT_TRUE(muted.muted());
+    muted.setMuted(false);
+    renderOffline(muted, 0.5, heard);
+
+    ASSERT_EQ(heard.frames(), reference.frames());
+    EXPECT_DOUBLE_EQ(muted.currentTime(), plain.currentTime());
+    const double fade = AudioGraph::MUTE_FADE_SECONDS + double(AudioGraph::QUANTUM) / 48000;
+    struct Span
+    {
+        double from, to; // s
+        bool sameAsReference; // else silent
+    };
+    for (const Span span :
+        { Span { 0.0, 0.2, true }, Span { 0.2 + fade, 0.5, false }, Span { 0.5 + fade, 1.0, true } }) {
+        for (std::size_t f = test::frameAt(heard, span.from); f < test::frameAt(heard, span.to); ++f) {
+            const float expected = span.sameAsReference ? reference.left(f) : 0.0f;
+            ASSERT_EQ(heard.left(f), expected) << "frame " << f;
+            ASSERT_EQ(heard.right(f), span.sameAsReference ? reference.right(f) : 0.0f) << "frame " << f;
+        }
+    }
+    // The fades themselves never jump: no sample step larger than the tone's own.
+    float largestStep = 0;
+    for (std::size_t f = 1; f < heard.frames(); ++f)
+        largestStep = std::max(largestStep, std::abs(heard.left(f) - heard.left(f - 1)));
+    EXPECT_LT(largestStep, 2 * std::sin(2 * 3.1415927f * 440 / 48000) + 1e-3f);
+}
+
 // ---- oscillators ----
 
 // The largest spectral component away from every partial below half the sample rate, relative to the
