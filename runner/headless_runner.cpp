@@ -77,6 +77,27 @@ namespace {
         }
     };
 
+    void deliver(const ScriptedEvent& event, GameHost& host)
+    {
+        switch (event.action) {
+        case ScriptedAction::Key:
+            if (event.down)
+                host.surface().keyDown(event.code);
+            else
+                host.surface().keyUp(event.code);
+            break;
+        case ScriptedAction::PadButton:
+            host.pads().button(event.pad, event.button, event.down);
+            break;
+        case ScriptedAction::PadStick:
+            host.pads().stick(event.pad, event.x, event.y);
+            break;
+        case ScriptedAction::PadUnplug:
+            host.pads().unplug(event.pad);
+            break;
+        }
+    }
+
 } // namespace
 
 int runHeadless(const CommandLine& options)
@@ -136,11 +157,7 @@ int runHeadless(const CommandLine& options)
     std::size_t nextEvent = 0;
     for (int frame = 0; frame < frames; ++frame) {
         for (; nextEvent < input.events.size() && input.events[nextEvent].frame == frame; ++nextEvent) {
-            const ScriptedKey& key = input.events[nextEvent];
-            if (key.down)
-                surface.keyDown(key.code);
-            else
-                surface.keyUp(key.code);
+            deliver(input.events[nextEvent], host);
         }
         clock.advance(options.dtMs);
         host.refresh(options.dtMs);

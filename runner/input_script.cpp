@@ -4,28 +4,149 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace zb {
 namespace {
 
-    std::optional<int> keyFromName(std::string_view name)
+constexpr PadId kMaxPads = 8;
+
+std::optional<int> keyFromName(std::string_view name)
+{
+    struct Named
     {
-        struct Named
-        {
-            std::string_view name;
-            int code;
-        };
-        static constexpr Named kKeys[] = {
-            { "Left", KeyCode::Left }, { "Right", KeyCode::Right }, { "Up", KeyCode::Up },
-            { "Down", KeyCode::Down }, { "Space", KeyCode::Space }, { "Z", KeyCode::Z },
-            { "Enter", KeyCode::Enter }, { "Escape", KeyCode::Escape }, { "Shift", KeyCode::Shift },
-        };
-        for (const Named& key : kKeys)
-            if (key.name == name)
-                return key.code;
+        std::string_view name;
+        int code;
+    };
+    static constexpr Named kKeys[] = {
+        { "Left", KeyCode::Left },
+        { "Right", KeyCode::Right },
+        { "Up", KeyCode::Up },
+        { "Down", KeyCode::Down },
+        { "Space", KeyCode::Space },
+        { "Z", KeyCode::Z },
+        { "Enter", KeyCode::Enter },
+        { "Escape", KeyCode::Escape },
+        { "Shift", KeyCode::Shift },
+        { "M", KeyCode::M },
+    };
+    for (const Named& key : kKeys)
+        if (key.name == name)
+            return key.code;
+    return std::nullopt;
+}
+
+std::optional<PadButton> padButtonFromName(std::string_view name)
+{
+    struct Named
+    {
+        std::string_view name;
+        PadButton button;
+    };
+    static constexpr Named kButtons[] = {
+        { "A", PadButton::South },
+        { "X", PadButton::West },
+        { "Start", PadButton::Start },
+        { "Left", PadButton::DpadLeft },
+        { "Right", PadButton::DpadRight },
+        { "Up", PadButton::DpadUp },
+        { "Down", PadButton::DpadDown },
+    };
+    for (const Named& button : kButtons)
+        if (button.name == name)
+            return button.button;
+    return std::nullopt;
+}
+
+// "Pad" or "PadN" at the start of a word: the pad's number and what follows it.
+std::optional<std::pair<PadId, std::string_view>> padPrefix(std::string_view word)
+{
+    if (!word.starts_with("Pad"))
+        return std::nullopt;
+    word.remove_prefix(3);
+    PadId pad = 1;
+    if (!word.empty() && word.front() >= '1' && word.front() <= '0' + kMaxPads) {
+        pad = word.front() - '0';
+        word.remove_prefix(1);
+    }
+    return std::pair { pad, word };
+}
+
+std::optional<PadId> padFromName(std::string_view word)
+{
+    const auto pad = padPrefix(word);
+    if (!pad || !pad->second.empty())
+        return std::nullopt;
+    return pad->first;
+}
+
+// A stick travel: a plain decimal number from -1 to 1.
+std::optional<double> travelFromText(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value < -1.0 || value > 1.0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> frameFromText(const std::string& text)
+{
+    int frame = -1;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), frame);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || frame < 0)
+        return std::nullopt;
+    return frame;
+}
+
+// The event of one line, whose first word (the frame) has been read; nullopt for anything malformed.
+std::optional<ScriptedEvent> parseEvent(int frame, std::istringstream& words)
+{
+    ScriptedEvent event;
+    event.frame = frame;
+    std::string action, name, extra;
+    words >> action >> name;
+    if (action == "down" || action == "up") {
+        event.down = action == "down";
+        if (const std::optional<int> code = keyFromName(name)) {
+            event.code = *code;
+        } else {
+            const auto pad = padPrefix(name);
+            const std::optional<PadButton> button = pad ? padButtonFromName(pad->second) : std::nullopt;
+            if (!button)
+                return std::nullopt;
+            event.action = ScriptedAction::PadButton;
+            event.pad = pad->first;
+            event.button = *button;
+        }
+    } else if (action == "stick") {
+        std::string x, y;
+        words >> x >> y;
+        const std::optional<PadId> pad = padFromName(name);
+        const std::optional<double> tx = travelFromText(x), ty = travelFromText(y);
+        if (!pad || !tx || !ty)
+            return std::nullopt;
+        event.action = ScriptedAction::PadStick;
+        event.pad = *pad;
+        event.x = *tx;
+        event.y = *ty;
+    } else if (action == "unplug") {
+        const std::optional<PadId> pad = padFromName(name);
+        if (!pad)
+            return std::nullopt;
+        event.action = ScriptedAction::PadUnplug;
+        event.pad = *pad;
+    } else {
         return std::nullopt;
     }
+    if (words >> extra)
+        return std::nullopt;
+    return event;
+}
 
 } // namespace
 
@@ -36,23 +157,22 @@ std::optional<InputScript> parseInputScript(std::string_view text, std::string* 
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         std::istringstream words(line);
-        std::string frameText, action, key, extra;
+        std::string frameText;
         if (!(words >> frameText) || frameText.front() == '#')
             continue;
-        int frame = -1;
-        const auto parsed = std::from_chars(frameText.data(), frameText.data() + frameText.size(), frame);
-        const bool frameOk = parsed.ec == std::errc() && parsed.ptr == frameText.data() + frameText.size() && frame >= 0;
-        words >> action >> key;
-        const std::optional<int> code = keyFromName(key);
-        if (!frameOk || (action != "down" && action != "up") || !code || (words >> extra)) {
+        const std::optional<int> frame = frameFromText(frameText);
+        std::optional<ScriptedEvent> event = frame ? parseEvent(*frame, words) : std::nullopt;
+        if (!event) {
             if (error)
-                *error = "line " + std::to_string(number) + ": expected \"FRAME down|up KEY\", got \"" + line + "\"";
+                *error = "line " + std::to_string(number)
+                    + ": expected \"FRAME down|up KEY\", \"FRAME stick PAD X Y\" or \"FRAME unplug PAD\", got \"" + line
+                    + "\"";
             return std::nullopt;
         }
-        script.events.push_back({ frame, action == "down", *code });
+        script.events.push_back(*event);
     }
     std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+        [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
     return script;
 }
 

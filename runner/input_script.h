@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/pad/pad_keys.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,22 +10,39 @@
 
 namespace zb {
 
-// One key event of a headless run, delivered before the update of its frame (frames count from 0).
-struct ScriptedKey
+// What one line of an input script does.
+enum class ScriptedAction : std::uint8_t {
+    Key, // a keyboard key goes down or up
+    PadButton, // a gamepad button goes down or up
+    PadStick, // a gamepad's left stick moves to (x, y)
+    PadUnplug, // a gamepad is unplugged
+};
+
+// One event of a headless run, delivered before the update of its frame (frames count from 0).
+struct ScriptedEvent
 {
-    int frame;
-    bool down;
-    int code; // KeyCode
+    int frame = 0;
+    ScriptedAction action = ScriptedAction::Key;
+    bool down = false; // Key, PadButton
+    int code = 0; // Key: KeyCode
+    PadId pad = 1; // pads are numbered from 1
+    PadButton button = PadButton::South;
+    double x = 0, y = 0; // PadStick: -1..1, y down
 };
 
 struct InputScript
 {
-    std::vector<ScriptedKey> events; // in file order, which is delivery order within a frame
+    std::vector<ScriptedEvent> events; // in file order, which is delivery order within a frame
 };
 
-// Lines "FRAME down|up KEY" with KEY one of Left Right Up Down Space Z Enter Escape Shift; blank lines and lines
-// starting with '#' are skipped. Events are sorted by frame, keeping file order within a frame. On a bad line the
-// result is empty and *error names the line.
+// One event a line:
+//   FRAME down|up KEY     KEY one of Left Right Up Down Space Z Enter Escape Shift M
+//   FRAME down|up PAD BUTTON, written together: PadA, Pad2Start; BUTTON one of A (south) X (west) Start and the
+//                         d-pad's Left Right Up Down; PAD is Pad (the first pad) or PadN for pad N, 1 to 8
+//   FRAME stick PAD X Y   the left stick, X and Y from -1 to 1 (y down)
+//   FRAME unplug PAD
+// Blank lines and lines starting with '#' are skipped. Events are sorted by frame, keeping file order within a
+// frame. On a bad line the result is empty and *error names the line.
 std::optional<InputScript> parseInputScript(std::string_view text, std::string* error);
 
 } // namespace zb

@@ -435,6 +435,8 @@ void AudioGraph::renderQuantum()
     Voice& destination = m_voices[0];
     const float* in = input(0);
     const float gainTarget = m_muted.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+    if (m_frame == 0)
+        m_outputGain = gainTarget; // a graph muted before it ever played starts silent, with no fade to hear
     for (int k = 0; k < QUANTUM; ++k) {
         const bool any = destination.inputChannels > 0;
         const float left = any ? in[k] : 0.0f;

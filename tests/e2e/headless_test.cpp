@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,6 +94,69 @@ namespace {
         for (const JsonValue& b : state["bullets"].array())
             playerShots += b["isPlayer"].boolean() && b["alive"].boolean();
         EXPECT_EQ(playerShots, 2);
+    }
+
+    // The same game as above played on a pad: the stick steers as Right did, A and X fire as Space and Z did, and
+    // Start pauses a running game.
+    TEST(Headless, ScriptedPadsSteerFireAndPause)
+    {
+        ScratchDir dir;
+        writeTextFile(dir / "in.txt",
+            "60 stick Pad 1 0\n110 stick Pad 0.2 0\n"
+            "120 down PadA\n121 up PadA\n124 down Pad2X\n125 up Pad2X\n128 down PadA\n129 up PadA\n"
+            "132 down PadStart\n133 up PadStart\n");
+        ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "3", "--frames", "135", "--input",
+                      dir / "in.txt", "--dump-state", dir / "s.json", "--store", dir / "store" }),
+            0);
+        const JsonValue state = readJsonFile(dir / "s.json");
+        EXPECT_NEAR(state["player"]["x"].number(), 384 + 320 * 50 * 0.016667, 1.0);
+        int playerShots = 0;
+        for (const JsonValue& b : state["bullets"].array())
+            playerShots += b["isPlayer"].boolean() && b["alive"].boolean();
+        EXPECT_EQ(playerShots, 2);
+        EXPECT_TRUE(state["paused"].boolean());
+    }
+
+    // The RMS of a 16-bit stereo WAV file as the runner writes it, over [from, to) seconds.
+    double wavRms(const std::string& path, double from, double to)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        const std::size_t data = bytes.find("data");
+        if (data == std::string::npos)
+            return -1;
+        const std::size_t first = data + 8;
+        const auto sampleAt = [&](std::size_t i) {
+            std::int16_t sample = 0;
+            std::memcpy(&sample, bytes.data() + first + 2 * i, 2);
+            return double(sample) / 32768.0;
+        };
+        const std::size_t count = (bytes.size() - first) / 2;
+        const std::size_t a = std::min(count, std::size_t(from * 48000) * 2),
+                          b = std::min(count, std::size_t(to * 48000) * 2);
+        double sum = 0;
+        for (std::size_t i = a; i < b; ++i)
+            sum += sampleAt(i) * sampleAt(i);
+        return b > a ? std::sqrt(sum / double(b - a)) : -1;
+    }
+
+    // M silences the game from that moment, the choice is stored, and the next run starts silent.
+    TEST(Headless, MMutesTheSoundAndTheNextRunRemembers)
+    {
+        ScratchDir dir;
+        writeTextFile(dir / "in.txt", "60 down M\n61 up M\n");
+        ASSERT_EQ(
+            runZenoblast({ "--headless", "--scene", "game", "--seed", "3", "--frames", "120", "--input", dir / "in.txt",
+                "--audio-out", dir / "first.wav", "--dump-state", dir / "s.json", "--store", dir / "store" }),
+            0);
+        EXPECT_EQ(readJsonFile(dir / "s.json")["store"]["zenoblast-sound"].string(), "off");
+        EXPECT_GT(wavRms(dir / "first.wav", 0.1, 0.95), 0.002) << "the intro plays until M";
+        EXPECT_EQ(wavRms(dir / "first.wav", 1.05, 2.0), 0.0);
+
+        ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "3", "--frames", "60", "--audio-out",
+                      dir / "second.wav", "--store", dir / "store" }),
+            0);
+        EXPECT_EQ(wavRms(dir / "second.wav", 0.0, 1.0), 0.0);
     }
 
     TEST(Headless, TheSameSeedPlaysTheSameGame)

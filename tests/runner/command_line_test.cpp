@@ -117,16 +117,64 @@ namespace {
         std::string error;
         const auto script = parseInputScript(
             "0 down Left\n0 down Right\n0 down Up\n0 down Down\n0 down Space\n0 down Z\n0 down Enter\n"
-            "0 down Escape\n0 down Shift\n",
+            "0 down Escape\n0 down Shift\n0 down M\n",
             &error);
         ASSERT_TRUE(script) << error;
-        EXPECT_EQ(script->events.size(), 9u);
+        EXPECT_EQ(script->events.size(), 10u);
+    }
+
+    TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
+    {
+        std::string error;
+        const auto script = parseInputScript("3 down PadA\n3 up Pad2X\n4 down PadStart\n4 down Pad8Left\n"
+                                             "4 up PadRight\n5 down PadUp\n5 down PadDown\n"
+                                             "6 stick Pad -1 0.5\n6 stick Pad3 0 -0.25\n7 unplug Pad2\n",
+            &error);
+        ASSERT_TRUE(script) << error;
+        struct Expected
+        {
+            ScriptedAction action;
+            PadId pad;
+            PadButton button;
+            bool down;
+            double x, y;
+        };
+        using A = ScriptedAction;
+        using B = PadButton;
+        const std::vector<Expected> expected = {
+            { A::PadButton, 1, B::South, true, 0, 0 },
+            { A::PadButton, 2, B::West, false, 0, 0 },
+            { A::PadButton, 1, B::Start, true, 0, 0 },
+            { A::PadButton, 8, B::DpadLeft, true, 0, 0 },
+            { A::PadButton, 1, B::DpadRight, false, 0, 0 },
+            { A::PadButton, 1, B::DpadUp, true, 0, 0 },
+            { A::PadButton, 1, B::DpadDown, true, 0, 0 },
+            { A::PadStick, 1, B::South, false, -1, 0.5 },
+            { A::PadStick, 3, B::South, false, 0, -0.25 },
+            { A::PadUnplug, 2, B::South, false, 0, 0 },
+        };
+        ASSERT_EQ(script->events.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const ScriptedEvent& event = script->events[i];
+            const Expected& want = expected[i];
+            EXPECT_EQ(event.action, want.action) << "event " << i;
+            EXPECT_EQ(event.pad, want.pad) << "event " << i;
+            if (want.action == A::PadButton) {
+                EXPECT_EQ(event.button, want.button) << "event " << i;
+                EXPECT_EQ(event.down, want.down) << "event " << i;
+            }
+            EXPECT_EQ(event.x, want.x) << "event " << i;
+            EXPECT_EQ(event.y, want.y) << "event " << i;
+        }
     }
 
     TEST(InputScript, ABadLineIsNamed)
     {
-        for (const char* text : { "1 down Q\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
-                                  "1 down Space extra\n", "1 down\n", "1 down space\n" }) {
+        for (const char* text :
+            { "1 down Q\n", "1 press Space\n", "x down Space\n", "-1 down Space\n", "1 down Space extra\n", "1 down\n",
+                "1 down space\n", "1 down PadB\n", "1 down Pad9A\n", "1 down Pad0A\n", "1 down Pad\n",
+                "1 stick Pad 0\n", "1 stick Pad 0 1.5\n", "1 stick Pad 0 nan\n", "1 stick PadA 0 0\n",
+                "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n" }) {
             std::string error;
             EXPECT_FALSE(parseInputScript(std::string("0 down Z\n") + text, &error)) << text;
             EXPECT_NE(error.find("line 2"), std::string::npos) << error;
