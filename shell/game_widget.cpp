@@ -2,14 +2,15 @@
 
 #include "game/core/constants.h"
 #include "platform/surface/keyboard.h"
+#include "shell/hint_painter.h"
 
 #include <QImage>
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
 #include <cstdio>
 #include <set>
 
@@ -47,10 +48,14 @@ GameWidget::GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent)
     , m_host(host)
     , m_store(store)
 {
-    setFixedSize(static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT));
     setFocusPolicy(Qt::StrongFocus);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+}
+
+QSize GameWidget::sizeHint() const
+{
+    return { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
 }
 
 GameWidget::~GameWidget()
@@ -67,10 +72,13 @@ void GameWidget::initializeGL()
     m_renderer = std::make_unique<Renderer>();
     std::string error;
     m_glReady = m_renderer->init(&error);
-    if (m_glReady)
-        m_overlay = std::make_unique<OverlayPresenter>(m_host.surface(), m_store);
-    else
+    if (m_glReady) {
+        m_overlay = std::make_unique<OverlayPresenter>(
+            m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); });
+    } else {
         std::fprintf(stderr, "[GAME] the renderer could not start: %s\n", error.c_str());
+        m_host.overlayReady(nullptr);
+    }
 
     const QScreen* screen = window()->windowHandle() ? window()->windowHandle()->screen() : nullptr;
     const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
@@ -89,15 +97,37 @@ void GameWidget::paintGL()
         const std::vector<const MeshLayer*> layers = m_host.surface().layersInDrawOrder();
         m_renderer->drawFrame(layers, m_host.surface().textsInDrawOrder(), GameConstants.COLORS.BG);
         const qreal ratio = devicePixelRatioF();
-        const OverlayViewport viewport { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) };
-        m_overlay->show(*m_renderer, defaultFramebufferObject(), width(), height(),
-                        m_host.surface().clock().nowMs() / 1000.0, viewport);
+        const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
+        const DisplaySize natural { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
+        const DesktopShellLink* link = m_host.shellLink();
+        const FullScreenHandling* fullScreen = link ? link->fullScreen() : nullptr;
+        const GameArea area = placeGameArea(width(), height(), fullScreen ? fullScreen->pictureSize() : natural);
+        // Black around the picture; GL's rows count from the bottom.
+        QOpenGLFunctions* gl = context()->functions();
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        gl->glDisable(GL_SCISSOR_TEST);
+        gl->glViewport(0, 0, device(width()), device(height()));
+        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+        const OverlayViewport viewport { device(area.x), device(height() - area.y - area.height), device(area.width),
+            device(area.height) };
+        m_overlay->show(*m_renderer, defaultFramebufferObject(), area.width, area.height,
+            m_host.surface().clock().nowMs() / 1000.0, viewport);
+        if (fullScreen && fullScreen->hint().visible())
+            paintHint();
     }
     // Closed from the event loop: closing inside paintGL would pull the window out from under the flush that follows.
     if (++m_framesRun == m_frameLimit && !m_screenshotPath.isEmpty())
         saveScreenshot();
     if (m_framesRun == m_frameLimit)
         QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void GameWidget::paintHint()
+{
+    const FullScreenHandling* fullScreen = m_host.shellLink()->fullScreen();
+    QPainter painter(this);
+    paintFullScreenHint(painter, size(), m_hintFamily, fullScreen->hint().opacity(m_host.surface().clock().nowMs()));
 }
 
 void GameWidget::saveScreenshot()
@@ -139,8 +169,8 @@ void GameWidget::keyReleaseEvent(QKeyEvent* event)
 void GameWidget::focusOutEvent(QFocusEvent* event)
 {
     // Keys released while another window has focus never arrive here: let go of everything.
-    for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up,
-                            KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift })
+    for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up, KeyCode::Right,
+             KeyCode::Down, KeyCode::Z, KeyCode::Shift })
         if (m_host.surface().keyboard().addKey(code).isDown())
             m_host.surface().keyUp(code);
     QOpenGLWidget::focusOutEvent(event);

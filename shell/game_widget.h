@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QTimer>
-
 #include <memory>
 
 namespace zb {
@@ -18,6 +17,9 @@ namespace zb {
 // QOpenGLWidget costs one extra copy of the frame when it composites, which is cheap at 768 x 672, and in exchange
 // takes focus and key events like any other widget. Frames are paced by a timer at the screen's refresh interval,
 // because where the buffer swap does not block (Xvfb, some drivers) an update-on-swap loop would spin.
+//
+// The game's picture is centred on black at its natural 768 x 672, or at the fitted size in full screen; a widget
+// smaller than the picture cuts its edges off.
 class GameWidget final : public QOpenGLWidget
 {
 public:
@@ -29,6 +31,10 @@ public:
     // With a frame limit: the window's last frame as PNG, exactly as shown.
     void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
     int framesRun() const { return m_framesRun; }
+    // The font family of the full-screen hint.
+    void setHintFont(QString family) { m_hintFamily = std::move(family); }
+
+    QSize sizeHint() const override;
 
 protected:
     void initializeGL() override;
@@ -39,6 +45,7 @@ protected:
 
 private:
     void saveScreenshot();
+    void paintHint();
 
     GameHost& m_host;
     KeyValueStore& m_store;
@@ -48,6 +55,7 @@ private:
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
     int m_framesRun = 0;
     QString m_screenshotPath;
+    QString m_hintFamily;
     QElapsedTimer m_sinceLastFrame;
     QTimer m_frameTimer;
 };

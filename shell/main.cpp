@@ -6,14 +6,18 @@
 #include "runner/command_line.h"
 #include "runner/headless_runner.h"
 #include "runner/state_dump.h"
+#include "shell/app_description.h"
+#include "shell/display_menu.h"
 #include "shell/game_widget.h"
+#include "shell/hint_painter.h"
+#include "shell/menu_bar.h"
 #include "shell/qt_audio_output.h"
+#include "shell/shell_window.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSurfaceFormat>
-
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -21,7 +25,7 @@
 
 namespace {
 
-int runWindow(int argc, char** argv, const zb::CommandLine& options)
+int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::AppDescription& description)
 {
     QSurfaceFormat format;
     format.setSwapInterval(1);
@@ -30,15 +34,42 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
     QSurfaceFormat::setDefaultFormat(format);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Zenoblast");
+    QApplication::setApplicationName(QString::fromStdString(description.productName));
+    QApplication::setApplicationVersion(QString::fromStdString(description.version));
+    // Lets the desktop match the window to its installed desktop file and icon.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(description.appId));
+
+    QMainWindow window;
+    window.setWindowTitle(QString::fromStdString(description.productName));
+    zb::QtShellWindow shellWindow(window);
+    zb::ShellBridge bridge;
+
+    // The display menu: its state behind the lock for the command, and the menu handler with its own references
+    // to the two items.
+    zb::DisplayMenu displayMenu;
+    const zb::ShellMenu menu = zb::buildMenuBar(
+        window, description,
+        [&bridge, &displayMenu](std::string_view id) {
+            zb::handleMenuActivation(id, displayMenu.vectorDisplay, displayMenu.crtDisplay, bridge);
+        },
+        [&shellWindow] { shellWindow.toggleFullScreen(); });
+    displayMenu.vectorDisplay = menu.vectorDisplay;
+    displayMenu.crtDisplay = menu.crtDisplay;
+    bridge.registerCommand(std::string(zb::kSyncDisplayModeCommand),
+        [&displayMenu](const zb::BridgeArgs& args) { return zb::syncDisplayMode(displayMenu, args); });
 
     zb::SteadyClock clock;
     zb::SeededRandom random = options.seed ? zb::SeededRandom(*options.seed) : zb::SeededRandom::fromOs();
-    zb::FileKeyValueStore store(options.storeDir.empty() ? zb::FileKeyValueStore::defaultDirectory()
-                                                         : std::filesystem::path(options.storeDir));
+    zb::FileKeyValueStore store(
+        options.storeDir.empty() ? zb::FileKeyValueStore::defaultDirectory() : std::filesystem::path(options.storeDir));
     zb::AudioGraph audio;
     const std::unique_ptr<zb::AudioOutput> audioOutput = zb::createQtAudioOutput(audio);
-    zb::GameHost host(clock, random, store, audio, *audioOutput, zb::StartupOptions { options.ships });
+    zb::GameHost host(
+        clock, random, store, audio, *audioOutput, zb::StartupOptions { options.ships, &bridge, &shellWindow });
+    shellWindow.setResizeListener([&host] {
+        if (zb::DesktopShellLink* link = host.shellLink())
+            link->windowResized();
+    });
     if (options.wave > 1) {
         // Practice from a later wave: the title screen's start still gives wave 1, this goes straight in.
         zb::Values data;
@@ -47,14 +78,14 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
         host.surface().startScene("GameScene", std::move(data));
     }
 
-    QMainWindow window;
-    window.setWindowTitle("Zenoblast");
     auto* game = new zb::GameWidget(host, store, &window);
+    game->setHintFont(zb::loadPageFont());
     if (options.frames)
         game->setFrameLimit(*options.frames);
     game->setScreenshotPath(QString::fromStdString(options.screenshot));
     window.setCentralWidget(game);
-    window.setFixedSize(game->size());
+    // The page at its natural 768 x 672 below the menu bar (adjustSize would cap it at two thirds of the screen).
+    window.resize(window.sizeHint());
     if (const QScreen* screen = window.screen()) {
         const QRect area = screen->availableGeometry();
         window.move(area.center() - window.rect().center());
@@ -65,9 +96,13 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options)
         window.show();
     game->setFocus();
     const int status = app.exec();
+    const int framesRun = game->framesRun();
+    // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
+    // both are still there.
+    delete game;
     if (!options.dumpState.empty()) {
         std::ofstream out(options.dumpState, std::ios::binary | std::ios::trunc);
-        out << zb::dumpState(host.surface(), game->framesRun());
+        out << zb::dumpState(host.surface(), framesRun);
         if (!out.flush()) {
             std::fprintf(stderr, "zenoblast: cannot write %s\n", options.dumpState.c_str());
             return 1;
@@ -97,5 +132,13 @@ int main(int argc, char** argv)
     }
     if (options.headless)
         return zb::runHeadless(options);
-    return runWindow(argc, argv, options);
+    std::string error;
+    const std::optional<zb::AppDescription> description
+        = zb::buildOnWorker(zb::makeAppDescription, zb::kDescriptionStackBytes, &error);
+    if (!description) {
+        std::fprintf(
+            stderr, "zenoblast: the generated application context failed during creation: %s\n", error.c_str());
+        return zb::kDescriptionFailedStatus;
+    }
+    return runWindow(argc, argv, options, *description);
 }

@@ -60,11 +60,21 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     m_surface->addScene(std::make_unique<GameScene>());
     if (!options.viewerFirst)
         m_surface->addScene(std::make_unique<ShipViewerScene>());
+
+    if (options.shellBridge && options.shellWindow)
+        m_shellLink = std::make_unique<DesktopShellLink>(*m_surface, *options.shellBridge, *options.shellWindow);
+}
+
+void GameHost::overlayReady(ShaderOverlay* overlay)
+{
+    if (m_shellLink)
+        m_shellLink->wire(overlay);
 }
 
 GameHost::~GameHost()
 {
     // Scenes hold the sound engine through the registry: they go first.
+    m_shellLink.reset();
     m_surface.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/front/sound_engine.h"
+#include "game/host/shell_link.h"
 #include "platform/pad/pad_keys.h"
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
@@ -15,10 +16,15 @@ class AudioGraph;
 class AudioOutput;
 class Clock;
 class KeyValueStore;
+class ShaderOverlay;
 
 struct StartupOptions
 {
     bool viewerFirst = false; // the ship viewer starts first instead of the title screen
+    // Inside the desktop shell: its bridge and the window the page runs in (both must outlive the host). Without
+    // them the page runs on its own, as in the headless runner.
+    ShellBridge* shellBridge = nullptr;
+    ShellWindow* shellWindow = nullptr;
 };
 
 // True when a page address query asks for the ship viewer: "ships" anywhere in it.
@@ -65,6 +71,13 @@ public:
     // resumes it. Nothing happens on the title, in a demo or after game over.
     void pauseForFocusLoss();
 
+    // The rest of the delayed set-up, once the host has made the display overlay 100 ms after the start (null when
+    // it could not): in the shell, the menu sync, the menu's mode choices and full-screen handling.
+    void overlayReady(ShaderOverlay* overlay);
+
+    // Null outside the desktop shell.
+    DesktopShellLink* shellLink() { return m_shellLink.get(); }
+
 private:
     void armAudioUnlock();
     void armSoundToggle();
@@ -76,6 +89,7 @@ private:
     std::unique_ptr<Surface> m_surface;
     PadKeys m_pads;
     std::function<void()> m_inputPoll;
+    std::unique_ptr<DesktopShellLink> m_shellLink; // goes before the surface: it holds the surface's key filter
     ListenerId m_unlockListener = 0;
     bool m_soundOn = true;
 };

@@ -7,9 +7,10 @@
 
 namespace zb {
 
-OverlayPresenter::OverlayPresenter(Surface& surface, KeyValueStore& store)
+OverlayPresenter::OverlayPresenter(Surface& surface, KeyValueStore& store, ReadyCallback onReady)
     : m_surface(surface)
     , m_store(store)
+    , m_onReady(std::move(onReady))
 {
     m_timer = surface.after(kCreationDelayMs, [this] { create(); });
 }
@@ -31,6 +32,8 @@ void OverlayPresenter::create()
     if (m_overlay)
         std::printf("[OVERLAY] %s display ready\n", std::string(m_overlay->getShaderName()).c_str());
     std::fflush(stdout);
+    if (m_onReady)
+        m_onReady(m_overlay.get());
 }
 
 void OverlayPresenter::show(

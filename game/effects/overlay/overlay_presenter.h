@@ -4,6 +4,7 @@
 #include "platform/render/renderer.h"
 #include "platform/surface/timer_queue.h"
 
+#include <functional>
 #include <memory>
 
 namespace zb {
@@ -22,8 +23,12 @@ class Surface;
 class OverlayPresenter
 {
 public:
+    // Called right after the timer has fired and the overlay is published: with the overlay, or null when it could
+    // not be made. The rest of a host's delayed set-up (the desktop shell's wiring) hangs on it.
+    using ReadyCallback = std::function<void(GlShaderOverlay*)>;
+
     // Arms the 100 ms timer on the surface; both must outlive this object.
-    OverlayPresenter(Surface& surface, KeyValueStore& store);
+    OverlayPresenter(Surface& surface, KeyValueStore& store, ReadyCallback onReady = {});
     ~OverlayPresenter(); // cancels the timer and takes the overlay out of the registry
     OverlayPresenter(const OverlayPresenter&) = delete;
     OverlayPresenter& operator=(const OverlayPresenter&) = delete;
@@ -50,6 +55,7 @@ private:
 
     Surface& m_surface;
     KeyValueStore& m_store;
+    ReadyCallback m_onReady;
     TimerId m_timer = 0; // 0 once fired
     std::unique_ptr<GlShaderOverlay> m_overlay;
 };
