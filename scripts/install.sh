@@ -18,6 +18,8 @@ packages=(
     libstb-dev fonts-dejavu-core libmpg123-dev lame libbrotli-dev
     # window and sound tests
     xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox
+    # full-screen window tests need a window manager that does full screen
+    openbox
 )
 
 missing=()
