@@ -25,9 +25,11 @@ namespace {
     // never held), then give it the keyboard.
     std::string waitUntilShowing(const std::string& log)
     {
+        // The display programs can be ready a moment before the window system has mapped the window.
         return "for i in $(seq 600); do grep -q display.ready " + log
-            + " && break; sleep 0.1; done; W=$(xdotool search --onlyvisible --name Zenoblast | head -n 1);"
-              " xdotool windowfocus --sync $W; sleep 0.5;";
+            + " && break; sleep 0.1; done; for i in $(seq 100); do"
+              " W=$(xdotool search --onlyvisible --name Zenoblast | head -n 1); [ -n \"$W\" ] && break; sleep 0.1;"
+              " done; xdotool windowfocus --sync $W; sleep 0.5;";
     }
 
     TEST(Window, ShowsTheShipViewerGrid)
