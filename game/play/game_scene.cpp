@@ -191,9 +191,7 @@ void GameScene::stopSounds()
     if (_introMusic && soundEngine)
         soundEngine->stopIntro();
     _introMusic = false;
-    if (_ufoSound)
-        _ufoSound->stop();
-    _ufoSound.reset();
+    stopUfoSound();
 }
 
 // ---- The frame ----
@@ -413,11 +411,6 @@ double GameScene::timeScale() const
     return 1;
 }
 
-void GameScene::steerMagnetShots()
-{
-    // Magnetic shots arrive with the power-ups; _magnetTimer stays 0 until then.
-}
-
 void GameScene::readDisplayMode()
 {
     formation.crtMode = isCrtDisplay();
@@ -464,16 +457,6 @@ void GameScene::runCollisions()
         collisionSystem.update(player, waveSystem->enemies, bulletManager, &waveSystem->capturedShips);
 }
 
-void GameScene::updateSaucer(double)
-{
-    // The saucer's spawn countdown, flight and hit test arrive with the power-ups.
-}
-
-void GameScene::updatePowerUps(double)
-{
-    // Power-up clearing at the end of a wave and expiry arrive with the power-ups.
-}
-
 void GameScene::checkExtraLife()
 {
     const auto& thresholds = GameConstants.EXTRA_LIFE_THRESHOLDS;
@@ -499,6 +482,9 @@ void GameScene::checkGameOver()
     if (gameOver || !player.isGameOver())
         return;
     gameOver = true;
+    // The saucer stops where it is and stays in the picture a little longer, but its hum would outlast it on a
+    // game-over screen that waits for a key.
+    stopUfoSound();
     storeHighScore();
 }
 
@@ -590,11 +576,6 @@ void GameScene::_renderFrame(double dt)
     if (_demoMode)
         hud->showDemoLabel(true);
     hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver, _demoMode, &_stats);
-}
-
-void GameScene::refreshPowerUpLine()
-{
-    // The indicator line of running power-ups arrives with the power-ups.
 }
 
 // ---- Event handlers ----

@@ -12,6 +12,7 @@
 #include "game/play/game_stats.h"
 #include "game/play/hud.h"
 #include "game/play/player.h"
+#include "game/play/power_ups.h"
 #include "game/play/scene_drawing.h"
 #include "game/play/starfield.h"
 #include "game/play/ufo.h"
@@ -118,6 +119,8 @@ public:
     // Adds points times the risk multiplier, rounded half up.
     void award(long long points);
     void spawnExplosion(double x, double y, Color color, int count = ExplosionRenderer::DEFAULT_PARTICLE_COUNT);
+    // The power-up a saucer kill grants: its sound, its effect and its banner.
+    void grantPowerUp(PowerUpKind kind);
 
     // Clears and redraws the layers, then updates the HUD; dt in s.
     void _renderFrame(double dt);
@@ -161,6 +164,7 @@ private:
     void releaseCaptureFlag();
     void runCollisions();
     void updateSaucer(double dt);
+    void stopUfoSound();
     void updatePowerUps(double dt);
     void checkExtraLife();
     void checkGameOver();

@@ -111,6 +111,44 @@ void writeFloatingTexts(const std::vector<FloatingText>& texts, JsonWriter& json
     json.endArray();
 }
 
+void writeUfo(const std::optional<Ufo>& ufo, JsonWriter& json)
+{
+    if (!ufo) {
+        json.null();
+        return;
+    }
+    json.beginObject()
+        .key("x")
+        .value(ufo->x)
+        .key("y")
+        .value(ufo->y)
+        .key("z")
+        .value(ufo->z)
+        .key("speed")
+        .value(ufo->speed)
+        .key("alive")
+        .value(ufo->alive)
+        .endObject();
+}
+
+void writePowerUps(const GameScene& scene, JsonWriter& json)
+{
+    json.beginObject()
+        .key("rapidFireTimer")
+        .value(scene._rapidFireTimer)
+        .key("rapidFireCooldown")
+        .value(scene._rapidFireCooldown)
+        .key("slowdownTimer")
+        .value(scene._slowdownTimer)
+        .key("magnetTimer")
+        .value(scene._magnetTimer)
+        .key("timeFreezeTimer")
+        .value(scene._timeFreezeTimer)
+        .key("maxBulletsBonus")
+        .value(scene.bulletManager.maxBulletsBonus)
+        .endObject();
+}
+
 void writeStats(const GameStats& stats, JsonWriter& json)
 {
     json.beginObject().key("shotsFired").value(stats.shotsFired).key("shotsHit").value(stats.shotsHit);
@@ -147,6 +185,11 @@ void writeGameState(const GameScene& scene, JsonWriter& json)
         writeCapturedShips(*waves, json);
     else
         json.beginArray().endArray();
+    json.key("ufo");
+    writeUfo(scene._ufo, json);
+    json.key("ufoTimer").value(scene._ufoTimer);
+    json.key("powerUps");
+    writePowerUps(scene, json);
     json.key("hud").beginObject();
     if (scene.hud)
         for (const auto& [name, text] : scene.hud->texts())

@@ -156,6 +156,18 @@ void Hud::showPowerUp(std::string_view text)
     _powerUpTimer = POWER_UP_PULSE_S;
 }
 
+void Hud::showPowerUpIndicator(std::string_view line)
+{
+    const bool bannerRunning = _powerUpTimer > 0;
+    if (!line.empty()) {
+        powerUpText.text = line;
+        if (!bannerRunning)
+            powerUpText.alpha = static_cast<float>(POWER_UP_BASE_ALPHA);
+    } else if (!bannerRunning) {
+        powerUpText.text.clear();
+    }
+}
+
 void Hud::update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats)
 {
     scoreText.text = "SCORE " + std::to_string(score);

@@ -60,6 +60,9 @@ public:
     void showPause(bool on);
     void showExtraLife();
     void showPowerUp(std::string_view text);
+    // Each redraw, the running power-ups ("RAPID 9s  SHIELD", or empty): they take over the line's words, and its
+    // alpha too once no banner pulses; with none running the line is emptied unless a banner still shows.
+    void showPowerUpIndicator(std::string_view line);
     void showDemoLabel(bool on) { _showDemo = on; }
 
     // Once per redrawn frame; dt in s. stats may be null.

@@ -52,7 +52,7 @@ TEST(Determinism, ASeededRunIsReproducedExactly)
 TEST(Determinism, StateAfterTheScriptedRunIsPinned)
 {
     const std::string state = scriptedRun(1);
-    EXPECT_EQ(fnv1a(state), 4902572617135797477ULL) << "state after the run: " << state;
+    EXPECT_EQ(fnv1a(state), 11407500101190890209ULL) << "state after the run: " << state;
 }
 
 } // namespace

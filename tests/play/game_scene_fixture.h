@@ -11,9 +11,31 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zb::test {
+
+// A hum that counts its first stop, whether asked for or by dropping the handle.
+class CountedHum final : public HeldSound
+{
+public:
+    explicit CountedHum(int& stops)
+        : m_stops(stops)
+    {
+    }
+    ~CountedHum() override { stop(); }
+    void stop() override
+    {
+        if (!m_stopped)
+            ++m_stops;
+        m_stopped = true;
+    }
+
+private:
+    int& m_stops;
+    bool m_stopped = false;
+};
 
 // Writes down every sound the game asks for.
 class RecordingSoundPlayer final : public SoundPlayer
@@ -23,12 +45,13 @@ public:
     int introPlays = 0;
     int introStops = 0;
     int humsStarted = 0;
+    int humsStopped = 0; // first stop() of each hum; a dropped handle that was never stopped counts too
 
     void play(Sound sound) override { played.push_back(sound); }
     std::unique_ptr<HeldSound> playUfoFlying() override
     {
         ++humsStarted;
-        return std::make_unique<SilentHeldSound>();
+        return std::make_unique<CountedHum>(humsStopped);
     }
     void playIntro() override { ++introPlays; }
     void stopIntro() override { ++introStops; }
@@ -40,6 +63,23 @@ public:
             n += s == sound;
         return n;
     }
+};
+
+// A seeded sequence that can be held at one value for a while, so a test can decide a draw made deep inside a frame
+// (which power-up a saucer grants, which side it comes from) without counting the draws before it.
+class HoldableRandom final : public Random
+{
+public:
+    explicit HoldableRandom(std::uint64_t seed)
+        : m_seeded(seed)
+    {
+    }
+    std::optional<double> held; // answered by every draw while set
+
+    double next() override { return held ? *held : m_seeded.next(); }
+
+private:
+    SeededRandom m_seeded;
 };
 
 // Stands in for the title screen, so leaving the game can be observed.
@@ -54,15 +94,15 @@ public:
     void create() override { ++starts; }
 };
 
-// A surface with a manual clock, a seeded random source, a memory store and a recording sound player, holding the
-// game scene and a stub title scene.
+// A surface with a manual clock, a seeded random source that can be held, a memory store and a recording sound player,
+// holding the game scene and a stub title scene.
 class GameHarness
 {
 public:
     static constexpr double FRAME_MS = 1000.0 / 60.0;
 
     ManualClock clock;
-    SeededRandom random;
+    HoldableRandom random;
     MemoryKeyValueStore store;
     RecordingSoundPlayer sounds;
     Surface surface { 768, 672, clock, random, store };

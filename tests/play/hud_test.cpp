@@ -249,6 +249,57 @@ TEST_F(HudTest, PowerUpLinePulsesForTwoSecondsThenClears)
     EXPECT_FLOAT_EQ(hud->powerUpText.alpha, 1.0f);
 }
 
+// The running power-ups rewrite the line each redraw; a banner keeps its pulse while it lasts.
+struct IndicatorCase
+{
+    const char* name;
+    const char* banner; // shown 0.5 s before, or null
+    const char* line; // the running power-ups
+    const char* expectedText;
+    double expectedAlpha; // PULSE: the banner's pulse goes on
+};
+
+constexpr double PULSE = -1;
+
+class PowerUpIndicator : public HudTest, public testing::WithParamInterface<IndicatorCase>
+{
+};
+
+TEST_P(PowerUpIndicator, TakesTheLineAndTheAlphaOnceNoBannerPulses)
+{
+    const IndicatorCase& c = GetParam();
+    if (c.banner) {
+        hud->showPowerUp(c.banner);
+        update(0.5);
+    } else {
+        hud->powerUpText.text = "OLD";
+    }
+    hud->showPowerUpIndicator(c.line);
+    EXPECT_EQ(hud->powerUpText.text, c.expectedText);
+    const double alpha = c.expectedAlpha == PULSE ? 0.7 + 0.3 * std::sin(15.0) : c.expectedAlpha;
+    EXPECT_NEAR(hud->powerUpText.alpha, alpha, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PowerUpIndicator,
+    testing::Values(IndicatorCase { "LineOverPulsingBanner", "RAPID FIRE", "RAPID 12s", "RAPID 12s", PULSE },
+        IndicatorCase { "EmptyLineKeepsTheBanner", "EXTRA SHIP", "", "EXTRA SHIP", PULSE },
+        IndicatorCase { "LineWithoutBannerIsSteady", nullptr, "RAPID 9s  SHIELD", "RAPID 9s  SHIELD", 0.7 },
+        IndicatorCase { "NothingRunningEmptiesTheLine", nullptr, "", "", 1.0 }),
+    test::CaseName {});
+
+TEST_F(HudTest, ExtraShipBannerGivesWayToTheIndicatorAfterItsPulse)
+{
+    hud->showPowerUp("EXTRA SHIP");
+    for (int i = 0; i < 130; ++i) {
+        hud->showPowerUpIndicator("");
+        update(1.0 / 60);
+    }
+    EXPECT_EQ(hud->powerUpText.text, "");
+    hud->showPowerUpIndicator("SHIELD");
+    EXPECT_EQ(hud->powerUpText.text, "SHIELD");
+    EXPECT_FLOAT_EQ(hud->powerUpText.alpha, 0.7f);
+}
+
 // ---- Demo label ----
 
 struct BlinkCase

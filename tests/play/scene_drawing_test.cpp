@@ -1,3 +1,4 @@
+#include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 #include "game/play/scene_drawing.h"
 #include "game/play/starfield.h"
@@ -303,6 +304,43 @@ TEST(SceneDrawingObjects, DiscsGoOnTheMaskAndShotsHaveNone)
     EXPECT_EQ(fills(mask), 3);
     EXPECT_EQ(strokes(mask), 0);
     EXPECT_EQ(fills(lines), 0);
+}
+
+TEST(SceneDrawingObjects, SaucerIsADiscAndItsModelInItsTwoColours)
+{
+    Ufo ufo = Ufo::entering(false);
+    ufo.x = 200;
+    std::vector<Bullet> bullets = { Bullet::at(384, 500, 0, 0, -600, true) };
+    SceneView view;
+    view.ufo = &ufo;
+    view.bullets = bullets;
+    std::vector<RenderItem> items;
+    buildRenderList(view, items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].type, RenderItemType::Ufo) << "in front of the fighter's plane, so drawn last";
+    const ProjectedPoint at = project(200, 55, -2);
+    EXPECT_NEAR(at.scale, 1.012, 0.001);
+    EXPECT_EQ(items[1].screenX, at.x);
+
+    view.bullets = {};
+    test::RecordingLayer mask, lines;
+    SceneDrawing drawing;
+    drawing.drawObjects(view, mask, lines);
+    ASSERT_EQ(fills(mask), 1);
+    EXPECT_NEAR(mask.calls[2].args[0] - at.x, 14 * at.scale, 1e-4) << "disc radius";
+    ASSERT_EQ(strokes(lines), static_cast<int>(UfoModel.size() * GLOW_PASSES.size()));
+    int second = 0;
+    for (const auto& call : lines.calls)
+        if (call.op == "lineStyle") {
+            const auto color = static_cast<Color>(call.args[1]);
+            EXPECT_TRUE(color == GameConstants.COLORS.UFO || color == GameConstants.COLORS_2.UFO);
+            second += color == GameConstants.COLORS_2.UFO;
+        }
+    EXPECT_GT(second, 0);
+
+    ufo.alive = false;
+    buildRenderList(view, items);
+    EXPECT_TRUE(items.empty());
 }
 
 TEST(SceneDrawingObjects, DamagedEnemyGoesThroughTheGlitch)
