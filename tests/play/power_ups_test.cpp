@@ -687,6 +687,56 @@ TEST_P(SaucerHum, StopsWhenTheGameEndsOrTheSceneShutsDown)
 INSTANTIATE_TEST_SUITE_P(Ends, SaucerHum,
     testing::Values(HumStopCase { "GameOver", true }, HumStopCase { "Shutdown", false }), test::CaseName {});
 
+// Four minutes from wave 3, through the challenge stage of wave 5: the fighter sweeps and fires, its ships are
+// topped up so the game never ends, and every 40 s whatever is left of a normal wave is cleared at once so the
+// waves move on. Counted time is frame time with no saucer flying, outside challenge stages and between waves.
+TEST(SaucerTimeline, ALongGameSeesSaucers20To30CountedSecondsApart)
+{
+    test::GameHarness h(5);
+    h.start({ { "wave", 3.0 } });
+    h.game->drawingEnabled = false;
+    constexpr double TOLERANCE_S = 3 * FRAME_S; // the scene tests mid-frame, this test between frames
+    std::vector<double> gaps;
+    double counted = 0;
+    bool sawChallenge = false;
+    for (int f = 1; f <= 4 * 60 * 60; ++f) {
+        const WaveSystem& waves = *h.game->waveSystem;
+        const bool hadSaucer = bool(h.game->_ufo);
+        if (!hadSaucer && !waves.isChallenge && !waves.waveComplete)
+            counted += FRAME_S;
+        sawChallenge = sawChallenge || waves.isChallenge;
+        if (f % 2400 == 0 && !waves.isChallenge)
+            for (Enemy& e : h.game->waveSystem->enemies)
+                e.kill();
+        if (f % 240 == 1)
+            h.surface.keyDown(KeyCode::Left);
+        if (f % 240 == 100)
+            h.surface.keyUp(KeyCode::Left);
+        if (f % 240 == 120)
+            h.surface.keyDown(KeyCode::Right);
+        if (f % 240 == 220)
+            h.surface.keyUp(KeyCode::Right);
+        if (f % 15 == 0)
+            h.surface.keyDown(KeyCode::Space);
+        if (f % 15 == 3)
+            h.surface.keyUp(KeyCode::Space);
+        h.game->player.lives = std::max(h.game->player.lives, 2);
+        h.frame();
+        if (!hadSaucer && h.game->_ufo) {
+            EXPECT_FALSE(h.game->waveSystem->isChallenge) << "frame " << f;
+            gaps.push_back(counted);
+            counted = 0;
+        }
+    }
+    EXPECT_TRUE(sawChallenge);
+    EXPECT_GE(h.game->waveSystem->waveNumber, 6);
+    EXPECT_GE(gaps.size(), 5u);
+    for (double gap : gaps) {
+        EXPECT_GE(gap, 20 - TOLERANCE_S);
+        EXPECT_LT(gap, 30 + TOLERANCE_S);
+    }
+}
+
 TEST_F(GameSceneTest, StateDumpShowsTheSaucerAndThePowerUps)
 {
     start();
