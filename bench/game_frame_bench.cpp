@@ -1,6 +1,7 @@
 // One game frame of wave 1 with the whole formation in place: the update and the redraw into the scene's MeshLayers
 // (tessellated as they are drawn), target below 0.5 ms median; the same with every enemy of wave 18 diving and
-// shooting; and the game simulation alone with drawing switched off, target above 20,000 frames per second.
+// shooting; the same with the bonus saucer and every power-up running at once; and the game simulation alone with
+// drawing switched off, target above 20,000 frames per second.
 //
 // The enemies win in the end, so the fighter's ships are topped up every frame: deaths, captures and respawns
 // happen and are measured, but the game never ends.
@@ -108,6 +109,43 @@ void BM_GameFrameEveryEnemyDiving(benchmark::State& state)
                                                          [](const Bullet& b) { return b.alive && !b.isPlayer; }));
 }
 BENCHMARK(BM_GameFrameEveryEnemyDiving)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The saucer crossing and every power-up at once: rapid fire with fire held, shield, slow-down, magnetic shots and
+// time freeze, each granted again before it runs out, and a new saucer as soon as one is gone.
+void BM_GameFrameSaucerAndEveryPowerUp(benchmark::State& state)
+{
+    RunningGame run(true);
+    GameScene& game = *run.game;
+    const auto keepEverythingRunning = [&] {
+        if (!game._ufo)
+            game._ufo = Ufo::entering(run.frameCount % 2 == 0);
+        if (game._rapidFireTimer < 1000)
+            game.grantPowerUp(PowerUpKind::RapidFire);
+        if (game._slowdownTimer < 1000)
+            game.grantPowerUp(PowerUpKind::Slowdown);
+        if (game._magnetTimer < 1000)
+            game.grantPowerUp(PowerUpKind::Magnet);
+        if (game._timeFreezeTimer < 1000)
+            game.grantPowerUp(PowerUpKind::TimeFreeze);
+        if (!game.player.shieldActive)
+            game.grantPowerUp(PowerUpKind::Shield);
+        run.surface.keyDown(KeyCode::Space);
+    };
+    for (int i = 0; i < 120; ++i) {
+        keepEverythingRunning();
+        run.frame();
+    }
+    for (auto _ : state) {
+        keepEverythingRunning();
+        run.frame();
+    }
+    state.counters["player_shots"] = double(game.bulletManager.playerBulletCount());
+    state.counters["saucer_x"] = game._ufo ? game._ufo->x : -1.0;
+}
+BENCHMARK(BM_GameFrameSaucerAndEveryPowerUp)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_GameSimulation(benchmark::State& state)
 {
