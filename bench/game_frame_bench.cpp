@@ -13,9 +13,8 @@
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
@@ -101,22 +100,35 @@ void BM_GameFrameEveryEnemyDiving(benchmark::State& state)
         run.sendEveryoneDiving();
         run.frame();
         out += std::count_if(run.game->waveSystem->enemies.begin(), run.game->waveSystem->enemies.end(),
-                             [](const Enemy& e) { return e.alive && e.state != EnemyState::Holding; });
+            [](const Enemy& e) { return e.alive && e.state != EnemyState::Holding; });
     }
     state.counters["enemies_out"] = double(out) / double(state.iterations());
     state.counters["enemy_shots"] = double(std::count_if(run.game->bulletManager.bullets.begin(),
-                                                         run.game->bulletManager.bullets.end(),
-                                                         [](const Bullet& b) { return b.alive && !b.isPlayer; }));
+        run.game->bulletManager.bullets.end(), [](const Bullet& b) { return b.alive && !b.isPlayer; }));
 }
 BENCHMARK(BM_GameFrameEveryEnemyDiving)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The saucer crossing and every power-up at once: rapid fire with fire held, shield, slow-down, magnetic shots and
-// time freeze, each granted again before it runs out, and a new saucer as soon as one is gone.
+// time freeze, each granted again before it runs out, and a new saucer as soon as one is gone. Magnetic rapid fire
+// at a frozen formation empties it within seconds, and a frozen wave director never brings the next wave, so the
+// settled formation is put back whenever ten more of it have been shot.
 void BM_GameFrameSaucerAndEveryPowerUp(benchmark::State& state)
 {
     RunningGame run(true);
     GameScene& game = *run.game;
+    const auto aliveIn = [](const std::vector<Enemy>& enemies) {
+        return std::count_if(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive; });
+    };
+    const std::vector<Enemy> formationInPlace = game.waveSystem->enemies;
+    const auto aliveInPlace = aliveIn(formationInPlace);
+    long restores = 0;
     const auto keepEverythingRunning = [&] {
+        WaveSystem& waves = *game.waveSystem;
+        if (aliveIn(waves.enemies) < aliveInPlace - 10 || waves.waveComplete) {
+            waves.enemies = formationInPlace;
+            waves.waveComplete = false;
+            ++restores;
+        }
         if (!game._ufo)
             game._ufo = Ufo::entering(run.frameCount % 2 == 0);
         if (game._rapidFireTimer < 1000)
@@ -139,13 +151,15 @@ void BM_GameFrameSaucerAndEveryPowerUp(benchmark::State& state)
         keepEverythingRunning();
         run.frame();
     }
+    std::size_t vertices = 0;
+    for (const MeshLayer* layer : run.surface.layersInDrawOrder())
+        vertices += layer->vertices().size();
+    state.counters["vertices"] = double(vertices);
     state.counters["player_shots"] = double(game.bulletManager.playerBulletCount());
-    state.counters["saucer_x"] = game._ufo ? game._ufo->x : -1.0;
+    state.counters["enemies_alive"] = double(aliveIn(game.waveSystem->enemies));
+    state.counters["restores_per_1000"] = 1000.0 * double(restores) / double(state.iterations() + 120);
 }
-BENCHMARK(BM_GameFrameSaucerAndEveryPowerUp)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GameFrameSaucerAndEveryPowerUp)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_GameSimulation(benchmark::State& state)
 {
