@@ -1,12 +1,21 @@
 // The real program, run headless: a fighter that holds the left edge and fires once, at the moment its shot will
 // meet the bonus saucer overhead, brings it down; the state dump shows the award, the power-up and its HUD line,
-// and the pictures show the saucer crossing and then the power-up line.
+// the pictures show the saucer crossing and then the power-up line, and the sound has the saucer's hum exactly while
+// it flies.
 
 #include "tests/e2e/run_program.h"
 #include "tests/support/case_name.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <numbers>
 #include <string>
+#include <vector>
 
 namespace zb::test {
 namespace {
@@ -74,6 +83,59 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SaucerShotDown,
     testing::Values(SaucerRun { "TimeFreeze", 25, 2024, "FREEZE 4s", 2, false, "timeFreezeTimer" },
         SaucerRun { "ExtraShip", 17, 1883, "EXTRA SHIP", 3, false, nullptr }),
     CaseName {});
+
+// The two channels of a 16-bit stereo WAV file at 48 kHz, mixed to one, as numbers in [-1, 1).
+std::vector<double> readMonoWav(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    const std::size_t data = bytes.find("data");
+    std::vector<double> samples;
+    if (data == std::string::npos)
+        return samples;
+    for (std::size_t i = data + 8; i + 4 <= bytes.size(); i += 4) {
+        std::int16_t left = 0, right = 0;
+        std::memcpy(&left, bytes.data() + i, 2);
+        std::memcpy(&right, bytes.data() + i + 2, 2);
+        samples.push_back((left + right) / 65536.0);
+    }
+    return samples;
+}
+
+// The amplitude of the frequency hz (Goertzel) between the two times in s.
+double toneAmplitude(const std::vector<double>& samples, double hz, double from, double to)
+{
+    constexpr double RATE = 48000;
+    const auto first = static_cast<std::size_t>(from * RATE);
+    const auto last = std::min(samples.size(), static_cast<std::size_t>(to * RATE));
+    if (last <= first)
+        return -1;
+    const double k = 2 * std::cos(2 * std::numbers::pi * hz / RATE);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const double s0 = samples[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(last - first);
+}
+
+// Seed 25's saucer enters at about 28.9 s and is shot at 34.6 s. Its hum is two sines at 300 and 306 Hz of 0.06
+// each before the engine's 0.4 master volume: 0.024 at the output.
+TEST(Saucer, ItsHumPlaysWhileItFliesAndStopsWhenItIsShot)
+{
+    ScratchDir dir;
+    writeTextFile(dir / "keys.txt", "1 down Left\n2024 down Space\n2025 up Space\n");
+    ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "25", "--frames", "2170", "--input",
+                  dir / "keys.txt", "--audio-out", dir / "sound.wav", "--store", dir / "store" }),
+        0);
+    const std::vector<double> sound = readMonoWav(dir / "sound.wav");
+    for (const double hz : { 300.0, 306.0 }) {
+        EXPECT_LT(toneAmplitude(sound, hz, 26.0, 28.5), 0.002) << hz << " Hz before the saucer";
+        EXPECT_NEAR(toneAmplitude(sound, hz, 30.0, 34.0), 0.024, 0.002) << hz << " Hz while it flies";
+        EXPECT_LT(toneAmplitude(sound, hz, 35.0, 36.0), 0.002) << hz << " Hz after it was shot";
+    }
+}
 
 // The saucer half a second before the shot meets it, and then the burst where it was with the line below the
 // score.
