@@ -120,21 +120,31 @@ double toneAmplitude(const std::vector<double>& samples, double hz, double from,
     return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / double(last - first);
 }
 
-// Seed 25's saucer enters at about 28.9 s and is shot at 34.6 s. Its hum is two sines at 300 and 306 Hz of 0.06
-// each before the engine's 0.4 master volume: 0.024 at the output.
-TEST(Saucer, ItsHumPlaysWhileItFliesAndStopsWhenItIsShot)
+// Seed 25's first saucer enters at 28.9 s and is shot at 34.6 s; the second enters 28.8 s after that (wave 1 is
+// still being fought, so all of it is counted time), crosses the field untouched and leaves 6.5 s later. The hum
+// is two sines at 300 and 306 Hz of 0.06 each before the engine's 0.4 master volume: 0.024 at the output.
+TEST(Saucer, ItsHumPlaysWhileItFliesAndTheNextComesAfter20To30CountedSeconds)
 {
     ScratchDir dir;
     writeTextFile(dir / "keys.txt", "1 down Left\n2024 down Space\n2025 up Space\n");
-    ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "25", "--frames", "2170", "--input",
+    ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "25", "--frames", "4320", "--input",
                   dir / "keys.txt", "--audio-out", dir / "sound.wav", "--store", dir / "store" }),
         0);
     const std::vector<double> sound = readMonoWav(dir / "sound.wav");
-    for (const double hz : { 300.0, 306.0 }) {
-        EXPECT_LT(toneAmplitude(sound, hz, 26.0, 28.5), 0.002) << hz << " Hz before the saucer";
-        EXPECT_NEAR(toneAmplitude(sound, hz, 30.0, 34.0), 0.024, 0.002) << hz << " Hz while it flies";
-        EXPECT_LT(toneAmplitude(sound, hz, 35.0, 36.0), 0.002) << hz << " Hz after it was shot";
-    }
+    struct Stretch
+    {
+        double from, to; // s
+        bool hum;
+    };
+    for (const Stretch& s : { Stretch { 26.0, 28.5, false }, Stretch { 30.0, 34.0, true },
+             Stretch { 35.0, 63.0, false }, Stretch { 64.0, 69.5, true }, Stretch { 70.2, 71.8, false } })
+        for (const double hz : { 300.0, 306.0 }) {
+            const double amplitude = toneAmplitude(sound, hz, s.from, s.to);
+            if (s.hum)
+                EXPECT_NEAR(amplitude, 0.024, 0.002) << hz << " Hz from " << s.from << " s";
+            else
+                EXPECT_LT(amplitude, 0.002) << hz << " Hz from " << s.from << " s";
+        }
 }
 
 // The saucer half a second before the shot meets it, and then the burst where it was with the line below the
