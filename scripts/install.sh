@@ -17,7 +17,7 @@ packages=(
     # text, images, music, compressed assets
     libstb-dev fonts-dejavu-core libmpg123-dev lame libbrotli-dev
     # window and sound tests
-    xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox
+    xvfb xauth xdotool x11-utils x11-apps pulseaudio pulseaudio-utils sox
     # full-screen window tests need a window manager that does full screen
     openbox
 )

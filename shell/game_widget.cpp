@@ -126,6 +126,11 @@ void GameWidget::paintGL()
 void GameWidget::paintHint()
 {
     const FullScreenHandling* fullScreen = m_host.shellLink()->fullScreen();
+    // Qt uploads its glyph cache with GL's default row alignment; the game's text leaves it at 1, which would
+    // garble every glyph Qt uploads after it.
+    QOpenGLFunctions* gl = context()->functions();
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     QPainter painter(this);
     paintFullScreenHint(painter, size(), m_hintFamily, fullScreen->hint().opacity(m_host.surface().clock().nowMs()));
 }

@@ -56,7 +56,7 @@ void paintFullScreenHint(QPainter& painter, const QSize& size, const QString& fa
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity);
     painter.setPen(QPen(kAccent, 1.0));
-    painter.setBrush(QColor(0, 0, 0, 200));
+    painter.setBrush(QColor(0, 0, 0, 235)); // the HUD under it must not read through
     painter.drawRoundedRect(QRectF(placed).adjusted(0.5, 0.5, -0.5, -0.5), 6.0, 6.0);
     painter.setFont(font);
     painter.drawText(placed, Qt::AlignCenter, text);

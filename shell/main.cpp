@@ -55,8 +55,14 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         [&shellWindow] { shellWindow.toggleFullScreen(); });
     displayMenu.vectorDisplay = menu.vectorDisplay;
     displayMenu.crtDisplay = menu.crtDisplay;
-    bridge.registerCommand(std::string(zb::kSyncDisplayModeCommand),
-        [&displayMenu](const zb::BridgeArgs& args) { return zb::syncDisplayMode(displayMenu, args); });
+    bridge.registerCommand(std::string(zb::kSyncDisplayModeCommand), [&displayMenu](const zb::BridgeArgs& args) {
+        const zb::BridgeAnswer answer = zb::syncDisplayMode(displayMenu, args);
+        // What the menu shows after the page's sync, for whoever watches the log (the window tests do).
+        std::printf("[SHELL] display menu: vector %s, crt %s\n", displayMenu.vectorDisplay->isChecked() ? "on" : "off",
+            displayMenu.crtDisplay->isChecked() ? "on" : "off");
+        std::fflush(stdout);
+        return answer;
+    });
 
     zb::SteadyClock clock;
     zb::SeededRandom random = options.seed ? zb::SeededRandom(*options.seed) : zb::SeededRandom::fromOs();

@@ -51,7 +51,9 @@ ShellMenu buildMenuBar(QMainWindow& window, const AppDescription& description,
     });
     menu.application->addSeparator();
     menu.quit = addMenuItem(menu, window, *menu.application, QStringLiteral("Quit"), "quit");
-    menu.quit->setShortcuts(QKeySequence::Quit);
+    // Ctrl+Q on the Linux desktops; some Qt platforms (the offscreen one) bind nothing to Quit.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    menu.quit->setShortcuts(quitKeys.isEmpty() ? QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::Key_Q) } : quitKeys);
     menu.quit->setMenuRole(QAction::QuitRole);
     QObject::connect(menu.quit, &QAction::triggered, &window, [&window] { window.close(); });
 
