@@ -20,6 +20,8 @@ packages=(
     xvfb xauth xdotool x11-utils x11-apps pulseaudio pulseaudio-utils sox
     # full-screen window tests need a window manager that does full screen
     openbox
+    # the Linux package: validating its desktop files and building the .deb
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the built program into a scratch DESTDIR as a distribution would, validates its desktop file and
+# metainfo, builds the .deb, checks what it holds and declares, and runs the program from an unpacked copy.
+#     package_test.sh BUILD_DIR APP_ID
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+app_id="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr > "$work/install.txt"
+root="$work/root/usr"
+[ -x "$root/bin/zenoblast" ] || fail "no program installed"
+desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop file"
+appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+[ -s "$root/share/man/man6/zenoblast.6" ] || fail "no manual page"
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/deb" > "$work/cpack.txt") \
+    || { cat "$work/cpack.txt"; fail "cpack"; }
+deb="$(ls "$work"/deb/*.deb)"
+dpkg-deb -c "$deb" > "$work/contents.txt"
+for path in ./usr/bin/zenoblast "./usr/share/applications/$app_id.desktop" \
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6; do
+    grep -q " $path\$" "$work/contents.txt" || fail "the package lacks $path"
+done
+depends="$(dpkg-deb -f "$deb" Depends)"
+for dependency in libqt6widgets6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
+    [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/unpacked"
+version="$("$work/unpacked/usr/bin/zenoblast" --version)"
+[ "$version" = "zenoblast 0.1.0" ] || fail "the unpacked program says: $version"
+echo "package test: $(basename "$deb") holds $(wc -l < "$work/contents.txt") entries; Depends: $depends"
