@@ -88,13 +88,18 @@ struct BusyScene
     }
 };
 
+// Each repeat finishes on its own: a software rasteriser given many queued copies of the same picture skips part
+// of the work, which would make the copy look cheaper than one copy a frame is.
 double secondsPer(int repeats, auto&& work)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repeats; ++i)
+    double total = 0.0;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         work();
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+        glFinish();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return total / repeats;
 }
 
 void copyFrame()

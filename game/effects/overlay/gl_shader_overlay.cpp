@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zb {
 namespace {
@@ -16,7 +18,28 @@ constexpr GLuint kTexCoordAttribute = 1;
 constexpr int kSourceWidth = Renderer::kFrameWidth; // px
 constexpr int kSourceHeight = Renderer::kFrameHeight; // px
 
-GLfloat toFloat(int value)
+// Texture units through a vector frame: the game frame stays on 0, bloom image A on 1; 2 takes bloom image B for
+// the second blur, then the previous history for the composite, then the new one for the copy to the screen.
+constexpr GLint kSourceUnit = 0;
+constexpr GLint kBloomUnit = 1;
+constexpr GLint kScratchUnit = 2;
+
+// The composite's geometry: the focus disc as a fan of kDiscSides triangles, and the ring from it out to the tube
+// face's bounding square as a strip through the same angles (every eighth angle a corner of the square).
+constexpr int kDiscSides = 32;
+constexpr int kQuadFirst = 0;
+constexpr int kQuadCount = 4;
+constexpr int kRingFirst = kQuadFirst + kQuadCount;
+constexpr int kRingCount = 2 * (kDiscSides + 1);
+constexpr int kDiscFirst = kRingFirst + kRingCount;
+constexpr int kDiscCount = kDiscSides + 2;
+constexpr int kGeometryVertices = kDiscFirst + kDiscCount;
+
+// The tube face reaches 0.965 of the way from the middle to each edge in centred coordinates (cd <= 0.005 of a
+// rectangle of half-size 0.96), so everything it shows lies within this much of the middle in image coordinates.
+constexpr double kFaceHalfSize = 0.965 / 2.0;
+
+GLfloat toFloat(double value)
 {
     return static_cast<GLfloat>(value);
 }
@@ -27,9 +50,15 @@ struct Program
     GLint texture = -1; // u_texture
     GLint resolution = -1; // u_resolution
     GLint time = -1; // u_time
+    GLint direction = -1; // u_direction (blur)
+    GLint decay = -1; // u_phosphorDecay (composite)
+    GLint flicker = -1; // u_flicker (composite)
+    GLint origin = -1; // u_origin (crt)
+    GLint timeTerms = -1; // u_timeTerms (crt)
 };
 
-Program build(const char* label, const std::string& vertex, const std::string& fragment)
+// The samplers never change units, so they are set once here.
+Program build(const char* label, const std::string& vertex, const std::string& fragment, GLint textureUnit)
 {
     std::string message;
     Program program;
@@ -40,9 +69,20 @@ Program build(const char* label, const std::string& vertex, const std::string& f
         std::fprintf(stderr, "%s\n[OVERLAY] the %s program did not build\n", message.c_str(), label);
         return program;
     }
-    program.texture = glGetUniformLocation(program.name, "u_texture");
-    program.resolution = glGetUniformLocation(program.name, "u_resolution");
-    program.time = glGetUniformLocation(program.name, "u_time");
+    const auto uniform = [&program](const char* name) { return glGetUniformLocation(program.name, name); };
+    program.texture = uniform("u_texture");
+    program.resolution = uniform("u_resolution");
+    program.time = uniform("u_time");
+    program.direction = uniform("u_direction");
+    program.decay = uniform("u_phosphorDecay");
+    program.flicker = uniform("u_flicker");
+    program.origin = uniform("u_origin");
+    program.timeTerms = uniform("u_timeTerms");
+    glUseProgram(program.name);
+    glUniform1i(program.texture, textureUnit);
+    glUniform1i(uniform("u_bloom"), kBloomUnit);
+    glUniform1i(uniform("u_prevFrame"), kScratchUnit);
+    glUseProgram(0);
     return program;
 }
 
@@ -65,21 +105,57 @@ void setFiltering(GLuint texture, GLint filter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
-void bindTexture(GLenum unit, GLuint texture)
+void bindTexture(GLint unit, GLuint texture)
 {
-    glActiveTexture(unit);
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-// Clears only the viewport: a target shared with other drawing (a window) keeps everything outside it.
+// No clear: every pass covers its viewport whole, and a target shared with other drawing (a window) keeps
+// everything outside it.
 void bindTarget(GLuint framebuffer, OverlayViewport viewport)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
-    glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
-    glEnable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+}
+
+// A vertex of the shared layout: clip position, then image coordinate (v down), as in kFullViewportQuad.
+void addVertex(std::vector<GLfloat>& out, double u, double v)
+{
+    out.insert(out.end(), { toFloat(2.0 * u - 1.0), toFloat(1.0 - 2.0 * v), toFloat(u), toFloat(v) });
+}
+
+// The quad, then the ring and the disc of the composite for an output of width x height. The disc's corners lie a
+// hair inside the focus disc, so every pixel the FOCUSED program draws is in focus at any shader precision; the
+// ring's outer edge lies two pixels outside the tube face, so every pixel the face shows is drawn.
+std::vector<GLfloat> compositeGeometry(int width, int height)
+{
+    std::vector<GLfloat> out(std::begin(kFullViewportQuad), std::end(kFullViewportQuad));
+    out.reserve(static_cast<std::size_t>(kGeometryVertices) * 4);
+    const double disc = focusDiscRadius() * 0.99;
+    const double outerU = std::min(0.5, kFaceHalfSize + 2.0 / width);
+    const double outerV = std::min(0.5, kFaceHalfSize + 2.0 / height);
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i <= kDiscSides; ++i) {
+        const double angle = 2.0 * pi * (i % kDiscSides) / kDiscSides;
+        const double c = std::cos(angle), s = std::sin(angle);
+        // Along the same ray to the bounding square; at multiples of 45 degrees that is a corner.
+        const double reach = 1.0 / std::max(std::abs(c), std::abs(s));
+        addVertex(
+            out, 0.5 + std::clamp(c * reach, -1.0, 1.0) * outerU, 0.5 + std::clamp(s * reach, -1.0, 1.0) * outerV);
+        addVertex(out, 0.5 + c * disc, 0.5 + s * disc);
+    }
+    addVertex(out, 0.5, 0.5);
+    for (int i = 0; i <= kDiscSides; ++i) {
+        const double angle = 2.0 * pi * (i % kDiscSides) / kDiscSides;
+        addVertex(out, 0.5 + std::cos(angle) * disc, 0.5 + std::sin(angle) * disc);
+    }
+    return out;
+}
+
+void drawArrays(GLenum primitive, int first, int count)
+{
+    glDrawArrays(primitive, first, count);
 }
 
 } // namespace
@@ -88,46 +164,77 @@ struct GlShaderOverlay::Impl
 {
     Program passthrough;
     Program bloomDownsample;
+    Program bloomDownsampleHalf;
     Program blur;
-    GLint blurDirection = -1; // u_direction
+    Program blurLight;
     Program composite;
-    GLint compositeBloom = -1; // u_bloom
-    GLint compositePrevFrame = -1; // u_prevFrame
-    GLint compositeDecay = -1; // u_phosphorDecay
+    Program compositeFocused;
+    Program compositeLight;
     Program crt;
-    GLint crtOrigin = -1; // u_origin
-    GLuint quad = 0;
+    bool vectorBuilt = false;
+    bool crtBuilt = false;
+    bool failed = false; // a program did not build: the overlay draws nothing from then on
+    GLuint geometry = 0; // the quad, the ring and the disc
+    int geometryWidth = 0; // px, the output the ring was fitted to
+    int geometryHeight = 0; // px
 
     ~Impl()
     {
-        for (const Program* program : { &passthrough, &bloomDownsample, &blur, &composite, &crt })
+        for (const Program* program : { &passthrough, &bloomDownsample, &bloomDownsampleHalf, &blur, &blurLight,
+                 &composite, &compositeFocused, &compositeLight, &crt })
             if (program->name)
                 glDeleteProgram(program->name);
-        if (quad)
-            glDeleteBuffers(1, &quad);
+        if (geometry)
+            glDeleteBuffers(1, &geometry);
     }
 
-    bool build()
+    bool ensurePrograms(DisplayMode mode)
     {
-        const OverlayProgramSources& sources = overlayProgramSources();
-        passthrough = zb::build("passthrough", sources.vertex, sources.passthrough);
-        bloomDownsample = zb::build("bloomDownsample", sources.vertex, sources.bloomDownsample);
-        blur = zb::build("blur", sources.vertex, sources.blur);
-        composite = zb::build("vectorComposite", sources.vertex, sources.vectorComposite);
-        crt = zb::build("crt", sources.vertex, sources.crt);
-        if (!passthrough.name || !bloomDownsample.name || !blur.name || !composite.name || !crt.name)
+        if (failed)
             return false;
-        blurDirection = glGetUniformLocation(blur.name, "u_direction");
-        compositeBloom = glGetUniformLocation(composite.name, "u_bloom");
-        compositePrevFrame = glGetUniformLocation(composite.name, "u_prevFrame");
-        compositeDecay = glGetUniformLocation(composite.name, "u_phosphorDecay");
-        crtOrigin = glGetUniformLocation(crt.name, "u_origin");
+        const OverlayProgramSources& sources = overlayProgramSources();
+        if (!passthrough.name)
+            passthrough = zb::build("passthrough", sources.vertex, sources.passthrough, kScratchUnit);
+        if (mode == DisplayMode::Vector && !vectorBuilt) {
+            bloomDownsample = zb::build("bloomDownsample", sources.vertex, sources.bloomDownsample, kSourceUnit);
+            bloomDownsampleHalf
+                = zb::build("bloomDownsample", sources.vertex, sources.bloomDownsampleHalf, kSourceUnit);
+            blur = zb::build("blur", sources.vertex, sources.blur, kBloomUnit);
+            blurLight = zb::build("blur", sources.vertex, sources.blurLight, kBloomUnit);
+            composite = zb::build("vectorComposite", sources.vertex, sources.vectorComposite, kSourceUnit);
+            compositeFocused
+                = zb::build("vectorComposite", sources.vertex, sources.vectorCompositeFocused, kSourceUnit);
+            compositeLight = zb::build("vectorComposite", sources.vertex, sources.vectorCompositeLight, kSourceUnit);
+            vectorBuilt = true;
+            failed = !bloomDownsample.name || !bloomDownsampleHalf.name || !blur.name || !blurLight.name
+                || !composite.name || !compositeFocused.name || !compositeLight.name;
+        }
+        if (mode == DisplayMode::Crt && !crtBuilt) {
+            crt = zb::build("crt", sources.vertex, sources.crt, kSourceUnit);
+            crtBuilt = true;
+            failed = !crt.name;
+        }
+        failed = failed || !passthrough.name;
+        if (!geometry) {
+            glGenBuffers(1, &geometry);
+            glBindBuffer(GL_ARRAY_BUFFER, geometry);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kGeometryVertices * 4 * sizeof(GLfloat)), nullptr,
+                GL_STATIC_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof kFullViewportQuad, kFullViewportQuad);
+        }
+        return !failed;
+    }
 
-        glGenBuffers(1, &quad);
-        glBindBuffer(GL_ARRAY_BUFFER, quad);
-        glBufferData(GL_ARRAY_BUFFER, sizeof kFullViewportQuad, kFullViewportQuad, GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return true;
+    // The ring's outer edge follows the output's pixel size; the buffer must be bound.
+    void fitGeometry(int width, int height)
+    {
+        if (geometryWidth == width && geometryHeight == height)
+            return;
+        const std::vector<GLfloat> vertices = compositeGeometry(width, height);
+        glBufferSubData(
+            GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLfloat)), vertices.data());
+        geometryWidth = width;
+        geometryHeight = height;
     }
 };
 
@@ -139,17 +246,16 @@ std::unique_ptr<GlShaderOverlay> createShaderOverlay(KeyValueStore& store)
         std::fprintf(stderr, "WebGL not supported\n");
         return nullptr;
     }
-    auto impl = std::make_unique<GlShaderOverlay::Impl>();
-    if (!impl->build())
+    std::unique_ptr<GlShaderOverlay> overlay(new GlShaderOverlay(store, std::make_unique<GlShaderOverlay::Impl>()));
+    if (!overlay->m_impl->ensurePrograms(overlay->mode()))
         return nullptr;
-    return std::unique_ptr<GlShaderOverlay>(new GlShaderOverlay(store, std::move(impl)));
+    return overlay;
 }
 
 GlShaderOverlay::GlShaderOverlay(KeyValueStore& store, std::unique_ptr<Impl> impl)
     : ShaderOverlay(store)
     , m_impl(std::move(impl))
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 GlShaderOverlay::~GlShaderOverlay()
@@ -158,18 +264,64 @@ GlShaderOverlay::~GlShaderOverlay()
         releaseBuffer(*buffer);
 }
 
+void GlShaderOverlay::setQuality(OverlayQuality quality)
+{
+    m_qualitySetting = quality;
+    m_light = quality == OverlayQuality::Light;
+    m_paceWatch.reset();
+}
+
 bool GlShaderOverlay::render(
     GlName frameTexture, int width, int height, double nowSec, GlName targetFramebuffer, OverlayViewport viewport)
 {
     assert(frameTexture && "the overlay needs the renderer's frame texture");
     if (width <= 0 || height <= 0 || viewport.width <= 0 || viewport.height <= 0)
         return false;
+    if (!m_impl->ensurePrograms(mode()))
+        return false;
     const double dt = m_clock.tick(nowSec);
+    if (mode() == DisplayMode::Vector)
+        watchPace(dt);
+    return draw(frameTexture, width, height, nowSec, dt, targetFramebuffer, viewport);
+}
 
+bool GlShaderOverlay::warm(
+    GlName frameTexture, int width, int height, GlName targetFramebuffer, OverlayViewport viewport)
+{
+    if (width <= 0 || height <= 0 || viewport.width <= 0 || viewport.height <= 0)
+        return m_impl->ensurePrograms(mode());
+    if (!m_impl->ensurePrograms(mode()))
+        return false;
+    draw(frameTexture, width, height, 0.0, OverlayFrameClock::kFirstStep, targetFramebuffer, viewport);
+    // The warming frame leaves no trail.
+    for (Buffer& buffer : m_history)
+        if (buffer.framebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    m_historyIndex = 0;
+    m_lastDecay = 1.0;
+    return true;
+}
+
+void GlShaderOverlay::watchPace(double dt)
+{
+    if (m_qualitySetting != OverlayQuality::Automatic || m_light || !m_paceWatch.add(dt))
+        return;
+    m_light = true;
+    std::printf("[OVERLAY] frames keep taking longer than %.0f ms: the vector display turns to its light quality\n",
+        SlowFrameWatch::kSlowStep * 1000.0);
+    std::fflush(stdout);
+}
+
+bool GlShaderOverlay::draw(GlName frameTexture, int width, int height, double nowSec, double dt,
+    GlName targetFramebuffer, OverlayViewport viewport)
+{
     resetDrawState();
-    // Other code shares the context and may set another clear colour; ours is transparent black.
+    // Buffers start black; the clear colour may have been changed by other code sharing the context.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glBindBuffer(GL_ARRAY_BUFFER, m_impl->quad);
+    glBindBuffer(GL_ARRAY_BUFFER, m_impl->geometry);
     constexpr auto stride = static_cast<GLsizei>(4 * sizeof(GLfloat));
     glVertexAttribPointer(kPositionAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(0));
     glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, bufferOffset(2 * sizeof(GLfloat)));
@@ -189,8 +341,9 @@ bool GlShaderOverlay::render(
     glDisableVertexAttribArray(kTexCoordAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // The renderer's own copy of the frame (present) expects its texture as it made it.
-    setFiltering(frameTexture, GL_LINEAR);
-    for (const GLenum unit : { GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0 })
+    if (mode() == DisplayMode::Crt)
+        setFiltering(frameTexture, GL_LINEAR);
+    for (const GLint unit : { kScratchUnit, kBloomUnit, kSourceUnit })
         bindTexture(unit, 0);
     glUseProgram(0);
     return true;
@@ -199,63 +352,80 @@ bool GlShaderOverlay::render(
 void GlShaderOverlay::runVector(
     GlName frameTexture, int width, int height, double nowSec, double dt, GlName target, OverlayViewport viewport)
 {
-    const Impl& gl = *m_impl;
-    if (m_history[0].width != width || m_history[0].height != height) {
+    Impl& gl = *m_impl;
+    // The light level processes a quarter of the pixels and lets the copy to the screen scale them up.
+    const int pictureWidth = m_light ? std::max(1, width / 2) : width;
+    const int pictureHeight = m_light ? std::max(1, height / 2) : height;
+    if (m_history[0].width != pictureWidth || m_history[0].height != pictureHeight) {
         // A new size starts the trails from black.
         releaseBuffer(m_history[0]);
         releaseBuffer(m_history[1]);
-        ensureBuffer(m_history[0], width, height);
-        ensureBuffer(m_history[1], width, height);
+        ensureBuffer(m_history[0], pictureWidth, pictureHeight);
+        ensureBuffer(m_history[1], pictureWidth, pictureHeight);
         m_historyIndex = 0;
     }
-    const int bloomWidth = std::max(1, width / 2);
-    const int bloomHeight = std::max(1, height / 2);
+    const int bloomWidth = std::max(1, pictureWidth / 2);
+    const int bloomHeight = std::max(1, pictureHeight / 2);
     ensureBuffer(m_bloom[0], bloomWidth, bloomHeight);
     ensureBuffer(m_bloom[1], bloomWidth, bloomHeight);
+    gl.fitGeometry(pictureWidth, pictureHeight);
     const OverlayViewport bloomViewport { 0, 0, bloomWidth, bloomHeight };
 
-    setFiltering(frameTexture, GL_LINEAR);
+    // The frame texture is LINEAR already: the renderer makes it so and the CRT puts it back.
+    bindTexture(kSourceUnit, frameTexture);
+    bindTexture(kBloomUnit, m_bloom[0].texture);
 
+    // The light level's bloom pixel covers 4 x 4 game pixels at the window's size: its four taps spread to match.
+    const bool halfSize = bloomWidth * 2 == kSourceWidth && bloomHeight * 2 == kSourceHeight;
+    const Program& downsample = halfSize && !m_light ? gl.bloomDownsampleHalf : gl.bloomDownsample;
     bindTarget(m_bloom[0].framebuffer, bloomViewport);
-    glUseProgram(gl.bloomDownsample.name);
-    bindTexture(GL_TEXTURE0, frameTexture);
-    glUniform1i(gl.bloomDownsample.texture, 0);
-    glUniform2f(gl.bloomDownsample.resolution, toFloat(kSourceWidth), toFloat(kSourceHeight));
-    drawQuad();
+    glUseProgram(downsample.name);
+    if (m_light)
+        glUniform2f(downsample.resolution, toFloat(2 * bloomWidth), toFloat(2 * bloomHeight));
+    else
+        glUniform2f(downsample.resolution, toFloat(kSourceWidth), toFloat(kSourceHeight));
+    drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
+    passDone("bloomDownsample");
 
-    glUseProgram(gl.blur.name);
-    glUniform1i(gl.blur.texture, 0);
-    glUniform2f(gl.blur.resolution, toFloat(bloomWidth), toFloat(bloomHeight));
+    const Program& blur = m_light ? gl.blurLight : gl.blur;
+    glUseProgram(blur.name);
+    glUniform2f(blur.resolution, toFloat(bloomWidth), toFloat(bloomHeight));
     bindTarget(m_bloom[1].framebuffer, bloomViewport);
-    bindTexture(GL_TEXTURE0, m_bloom[0].texture);
-    glUniform2f(gl.blurDirection, 1.0f, 0.0f);
-    drawQuad();
+    glUniform2f(blur.direction, 1.0f, 0.0f);
+    drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
+    passDone("blur across");
     bindTarget(m_bloom[0].framebuffer, bloomViewport);
-    bindTexture(GL_TEXTURE0, m_bloom[1].texture);
-    glUniform2f(gl.blurDirection, 0.0f, 1.0f);
-    drawQuad();
+    bindTexture(kScratchUnit, m_bloom[1].texture);
+    glUniform1i(blur.texture, kScratchUnit);
+    glUniform2f(blur.direction, 0.0f, 1.0f);
+    drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
+    glUniform1i(blur.texture, kBloomUnit);
+    passDone("blur down");
 
     const Buffer& current = m_history[m_historyIndex];
     const Buffer& previous = m_history[1 - m_historyIndex];
     m_lastDecay = phosphorDecay(dt);
-    bindTarget(current.framebuffer, { 0, 0, width, height });
-    glUseProgram(gl.composite.name);
-    bindTexture(GL_TEXTURE0, frameTexture);
-    bindTexture(GL_TEXTURE1, m_bloom[0].texture);
-    bindTexture(GL_TEXTURE2, previous.texture);
-    glUniform1i(gl.composite.texture, 0);
-    glUniform1i(gl.compositeBloom, 1);
-    glUniform1i(gl.compositePrevFrame, 2);
-    glUniform2f(gl.composite.resolution, toFloat(width), toFloat(height));
-    glUniform1f(gl.composite.time, static_cast<GLfloat>(nowSec));
-    glUniform1f(gl.compositeDecay, static_cast<GLfloat>(m_lastDecay));
-    drawQuad();
+    bindTarget(current.framebuffer, { 0, 0, pictureWidth, pictureHeight });
+    bindTexture(kScratchUnit, previous.texture);
+    const GLfloat flicker = compositeFlicker(nowSec);
+    for (const Program* program : { m_light ? &gl.compositeLight : &gl.composite, &gl.compositeFocused }) {
+        glUseProgram(program->name);
+        glUniform2f(program->resolution, toFloat(pictureWidth), toFloat(pictureHeight));
+        glUniform1f(program->time, toFloat(nowSec));
+        glUniform1f(program->decay, toFloat(m_lastDecay));
+        glUniform1f(program->flicker, flicker);
+        if (program == &gl.compositeFocused)
+            drawArrays(GL_TRIANGLE_FAN, kDiscFirst, kDiscCount);
+        else
+            drawArrays(GL_TRIANGLE_STRIP, kRingFirst, kRingCount);
+    }
+    passDone("vectorComposite");
 
     bindTarget(target, viewport);
     glUseProgram(gl.passthrough.name);
-    bindTexture(GL_TEXTURE0, current.texture);
-    glUniform1i(gl.passthrough.texture, 0);
-    drawQuad();
+    bindTexture(kScratchUnit, current.texture);
+    drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
+    passDone("passthrough");
 
     m_historyIndex = 1 - m_historyIndex;
 }
@@ -275,21 +445,23 @@ void GlShaderOverlay::runCrt(
     }
     const OverlayViewport origin = direct ? viewport : OverlayViewport {};
 
+    bindTexture(kSourceUnit, frameTexture);
     setFiltering(frameTexture, GL_NEAREST);
     glUseProgram(gl.crt.name);
-    bindTexture(GL_TEXTURE0, frameTexture);
-    glUniform1i(gl.crt.texture, 0);
     glUniform2f(gl.crt.resolution, toFloat(width), toFloat(height));
-    glUniform1f(gl.crt.time, static_cast<GLfloat>(nowSec));
-    glUniform2f(gl.crtOrigin, toFloat(origin.x), toFloat(origin.y));
-    drawQuad();
+    glUniform1f(gl.crt.time, toFloat(nowSec));
+    glUniform2f(gl.crt.origin, toFloat(origin.x), toFloat(origin.y));
+    const CrtTimeTerms terms = crtTimeTerms(nowSec);
+    glUniform4f(gl.crt.timeTerms, terms.jitterSeed, terms.field, terms.bandDrift, terms.flicker);
+    drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
+    passDone("crt");
 
     if (!direct) {
         bindTarget(target, viewport);
         glUseProgram(gl.passthrough.name);
-        bindTexture(GL_TEXTURE0, m_scaled.texture);
-        glUniform1i(gl.passthrough.texture, 0);
-        drawQuad();
+        bindTexture(kScratchUnit, m_scaled.texture);
+        drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
+        passDone("passthrough");
     }
 }
 
@@ -299,6 +471,7 @@ bool GlShaderOverlay::ensureBuffer(Buffer& buffer, int width, int height)
         return true;
     releaseBuffer(buffer);
     glGenTextures(1, &buffer.texture);
+    glActiveTexture(GL_TEXTURE0 + kScratchUnit);
     glBindTexture(GL_TEXTURE_2D, buffer.texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -316,7 +489,8 @@ bool GlShaderOverlay::ensureBuffer(Buffer& buffer, int width, int height)
         std::fprintf(stderr, "[OVERLAY] a %d x %d buffer is incomplete (status 0x%04X)\n", width, height, status);
         return false;
     }
-    // GL leaves new texture storage undefined; the trails must start from black.
+    // GL leaves new texture storage undefined; the trails must start from black, and the composite never draws
+    // where the tube face is black.
     glClear(GL_COLOR_BUFFER_BIT);
     return true;
 }
@@ -330,9 +504,10 @@ void GlShaderOverlay::releaseBuffer(Buffer& buffer)
     buffer = {};
 }
 
-void GlShaderOverlay::drawQuad()
+void GlShaderOverlay::passDone(const char* pass)
 {
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (m_passObserver)
+        m_passObserver(pass);
 }
 
 } // namespace zb

@@ -1,5 +1,7 @@
 #include "game/effects/overlay/overlay_programs.h"
 
+#include <cmath>
+
 namespace zb {
 namespace {
 
@@ -75,16 +77,23 @@ void main()
 
 // Half resolution: the mean of four taps half a source texel apart covers the 2 x 2 block, then a soft knee
 // keeps dim pixels out of the glow and passes everything from luma 0.4 whole.
+//
+// When the bloom image is exactly half the game frame, every output pixel sits on the corner shared by its 2 x 2
+// block, so one bilinear tap there is that same mean (ONE_TAP).
 constexpr const char* kBloomDownsample = R"(
 uniform sampler2D u_texture;
 uniform vec2 u_resolution;
 void main()
 {
-    vec2 h = 0.5 / u_resolution;
     vec2 uv = v_texCoord;
+#ifdef ONE_TAP
+    vec3 colour = texture2D(u_texture, uv).rgb;
+#else
+    vec2 h = 0.5 / u_resolution;
     vec3 colour = (texture2D(u_texture, uv + vec2(-h.x, -h.y)).rgb + texture2D(u_texture, uv + vec2(h.x, -h.y)).rgb
                    + texture2D(u_texture, uv + vec2(-h.x, h.y)).rgb + texture2D(u_texture, uv + vec2(h.x, h.y)).rgb)
         * 0.25;
+#endif
     float l = luma(colour);
     float soft = clamp((l - 0.15 + 0.25) / 0.5, 0.0, 1.0);
     soft *= soft;
@@ -93,7 +102,12 @@ void main()
 }
 )";
 
-// One axis of a 9-tap Gaussian; run once across and once down.
+// One axis of a 9-tap Gaussian (weights 0.2270, 0.1945, 0.1216, 0.0540, 0.0162); run once across and once down.
+//
+// PAIRED, for the light level: every tap lands on a texel centre, so each pair of neighbours (1 and 2, 3 and 4)
+// can be one bilinear tap between them at the weights' centre of mass carrying their summed weight, five reads
+// for nine. Not for the full level: the GPU's bilinear weights are coarse (8 bits, truncated), which dims the
+// glow's faint tail by a few levels.
 constexpr const char* kBlur = R"(
 uniform sampler2D u_texture;
 uniform vec2 u_resolution;
@@ -107,14 +121,25 @@ void main()
     vec2 stepSize = u_direction / u_resolution;
     vec2 uv = v_texCoord;
     vec3 sum = tap(uv) * 0.2270;
+#ifdef PAIRED
+    vec2 near = stepSize * 1.3846884; // (1 x 0.1945 + 2 x 0.1216) / 0.3161
+    vec2 far = stepSize * 3.2307692; // (3 x 0.0540 + 4 x 0.0162) / 0.0702
+    sum += (tap(uv + near) + tap(uv - near)) * 0.3161;
+    sum += (tap(uv + far) + tap(uv - far)) * 0.0702;
+#else
     sum += (tap(uv + stepSize) + tap(uv - stepSize)) * 0.1945;
     sum += (tap(uv + 2.0 * stepSize) + tap(uv - 2.0 * stepSize)) * 0.1216;
     sum += (tap(uv + 3.0 * stepSize) + tap(uv - 3.0 * stepSize)) * 0.0540;
     sum += (tap(uv + 4.0 * stepSize) + tap(uv - 4.0 * stepSize)) * 0.0162;
+#endif
     gl_FragColor = vec4(sum, 1.0);
 }
 )";
 
+// The composite is drawn over the picture in two parts (see GlShaderOverlay): FOCUSED marks the disc around the
+// middle where the beam is sharp and the fringes are nil, so its pixels take one read of the game frame instead of
+// thirteen. LIGHT is the cheaper level for slow machines: a five-tap defocus whose two radial taps also serve as the
+// fringe reads.
 constexpr const char* kVectorComposite = R"(
 uniform sampler2D u_texture;
 uniform sampler2D u_bloom;
@@ -122,6 +147,7 @@ uniform sampler2D u_prevFrame;
 uniform vec2 u_resolution;
 uniform float u_time;
 uniform float u_phosphorDecay;
+uniform float u_flicker; // the whole picture's brightness wobble at u_time, worked out once a frame
 
 const vec2 SOURCE_TEXEL = vec2(1.0 / 768.0, 1.0 / 672.0);
 
@@ -135,25 +161,15 @@ vec3 vectorColorGrade(vec3 src)
     float hi = max(max(src.r, src.g), src.b);
     float lo = min(min(src.r, src.g), src.b);
     float sat = (hi - lo) / (hi + 1e-10);
+    float e = pow(l, 1.1);
     if (sat < 0.12) {
-        float e = pow(l, 1.1);
-        vec3 c = vec3(0.3 * e, 0.85 * e, e);
-        if (e > 0.4) {
-            float hot = smoothstep(0.4, 1.0, e);
-            c.r = mix(c.r, e, hot);
-            c.g = mix(c.g, e, hot);
-        }
-        return c;
+        // smoothstep is 0 up to 0.4: no test needed before the white-hot blend.
+        float hot = smoothstep(0.4, 1.0, e);
+        return vec3(mix(0.3 * e, e, hot), mix(0.85 * e, e, hot), e);
     }
     if (src.g > 1.15 * src.r && src.g > src.b) {
-        float e = pow(l, 1.1);
-        vec3 c = vec3(0.3 * e, 0.85 * e, e);
-        if (e > 0.8) {
-            float hot = (e - 0.8) / 0.2;
-            c.r += 0.5 * hot;
-            c.g += 0.1 * hot;
-        }
-        return c;
+        float hot = max(e - 0.8, 0.0) / 0.2;
+        return vec3(0.3 * e + 0.5 * hot, 0.85 * e + 0.1 * hot, e);
     }
     if (src.g > 1.5 * src.r && src.b > 1.5 * src.r && src.b / (src.g + 0.001) > 0.78) {
         vec3 c = src;
@@ -166,31 +182,36 @@ vec3 vectorColorGrade(vec3 src)
     return mix(vec3(gray), t, 1.15);
 }
 
+#ifndef FOCUSED
+// luma(vectorColorGrade(src)) without the colour: luma is linear and weighs (1, 1, 1) as 1, so the last case's
+// saturation boost leaves its brightness alone.
+float gradedLuma(vec3 src)
+{
+    float l = luma(src);
+    if (l < 0.01)
+        return 0.0;
+    float hi = max(max(src.r, src.g), src.b);
+    float lo = min(min(src.r, src.g), src.b);
+    float sat = (hi - lo) / (hi + 1e-10);
+    float e = pow(l, 1.1);
+    if (sat < 0.12) {
+        float hot = smoothstep(0.4, 1.0, e);
+        return luma(vec3(mix(0.3 * e, e, hot), mix(0.85 * e, e, hot), e));
+    }
+    if (src.g > 1.15 * src.r && src.g > src.b) {
+        float hot = max(e - 0.8, 0.0) / 0.2;
+        return luma(vec3(0.3 * e + 0.5 * hot, 0.85 * e + 0.1 * hot, e));
+    }
+    if (src.g > 1.5 * src.r && src.b > 1.5 * src.r && src.b / (src.g + 0.001) > 0.78)
+        return luma(vec3(src.r * 0.85, src.g, mix(src.b, src.b * 1.1, 0.3)) * 1.1);
+    return luma(mix(src, src * vec3(0.85, 0.9, 1.15), 0.12));
+}
+#endif
+
+// Reads of the game frame need no clamping to [0, 1]: its edges are clamped, which gives the same texels.
 vec3 source(vec2 p)
 {
     return texture2D(u_texture, p).rgb;
-}
-
-vec3 clampedSource(vec2 p)
-{
-    return texture2D(u_texture, clamp(p, 0.0, 1.0)).rgb;
-}
-
-// The beam loses focus towards the edges: up to 3 source texels of spread in the corners.
-vec3 defocusedSample(vec2 p)
-{
-    vec2 f = p - 0.5;
-    float radius = dot(f, f) * 2.0 * 3.0;
-    if (radius < 0.3)
-        return source(p);
-    vec2 t = SOURCE_TEXEL * radius;
-    vec2 d = 0.7 * t;
-    vec3 c = 0.40 * source(p);
-    c += 0.10 * (clampedSource(p + vec2(t.x, 0.0)) + clampedSource(p - vec2(t.x, 0.0))
-                 + clampedSource(p + vec2(0.0, t.y)) + clampedSource(p - vec2(0.0, t.y)));
-    c += 0.05 * (clampedSource(p + vec2(d.x, d.y)) + clampedSource(p + vec2(-d.x, d.y))
-                 + clampedSource(p + vec2(d.x, -d.y)) + clampedSource(p + vec2(-d.x, -d.y)));
-    return c;
 }
 
 void main()
@@ -211,19 +232,55 @@ void main()
 
     float T = u_time;
     vec2 frag = gl_FragCoord.xy;
-    vec3 colour = vectorColorGrade(defocusedSample(q));
+    vec2 f = q - 0.5;
+    float ff = dot(f, f);
+    vec3 sharp = source(q);
+
+    // The beam loses focus towards the edges: up to 3 source texels of spread in the corners.
+#ifdef FOCUSED
+    vec3 colour = vectorColorGrade(sharp);
+#else
+    float radius = ff * 2.0 * 3.0;
+    vec3 focused = sharp;
+#ifdef LIGHT
+    // Four diagonal taps, two of them along the radius, where the fringes look.
+    vec2 along = SOURCE_TEXEL * radius * 0.6 * sign(f);
+    vec2 across = vec2(along.x, -along.y);
+    vec3 outward = source(q + along);
+    vec3 inward = source(q - along);
+    if (radius >= 0.3)
+        focused = 0.40 * sharp + 0.15 * (outward + inward + source(q + across) + source(q - across));
+#else
+    if (radius >= 0.3) {
+        vec2 t = SOURCE_TEXEL * radius;
+        vec2 d = 0.7 * t;
+        focused = 0.40 * sharp
+            + 0.10 * (source(q + vec2(t.x, 0.0)) + source(q - vec2(t.x, 0.0)) + source(q + vec2(0.0, t.y))
+                      + source(q - vec2(0.0, t.y)))
+            + 0.05 * (source(q + vec2(d.x, d.y)) + source(q + vec2(-d.x, d.y)) + source(q + vec2(d.x, -d.y))
+                      + source(q + vec2(-d.x, -d.y)));
+    }
+#endif
+    vec3 colour = vectorColorGrade(focused);
+#endif
     colour += vectorColorGrade(texture2D(u_bloom, framebufferCoord(q)).rgb) * 0.55;
 
     // Chromatic split towards the edges, read as brightness of the graded neighbours.
-    vec2 f = q - 0.5;
-    float ca = dot(f, f) * 0.008;
+#ifndef FOCUSED
+    float ca = ff * 0.008;
     if (ca > 0.0005) {
+#ifdef LIGHT
+        float rs = gradedLuma(outward);
+        float bs = gradedLuma(inward);
+#else
         vec2 o = f * ca;
-        float rs = luma(vectorColorGrade(clampedSource(q + o)));
-        float bs = luma(vectorColorGrade(clampedSource(q - o)));
+        float rs = gradedLuma(source(q + o));
+        float bs = gradedLuma(source(q - o));
+#endif
         colour.r = mix(colour.r, colour.r * (1.0 + (rs - luma(colour)) * 0.3), 0.5);
         colour.b = mix(colour.b, colour.b * (1.0 + (bs - luma(colour)) * 0.3), 0.5);
     }
+#endif
 
     colour += (hash2(frag) * 0.08 - 0.04) * smoothstep(0.08, 0.6, luma(colour));
 
@@ -235,11 +292,12 @@ void main()
     float gate = max(0.55, smoothstep(0.15, 1.0, luma(colour)));
     colour += vec3(0.02, 0.03, 0.08) * (variation + nz) * gate;
 
-    colour += (hash(frag, T) - 0.5) * 0.01;
-    colour *= 1.0 + sin(T * 8.3) * 0.008 + sin(T * 17.1) * 0.004;
+    float noise = hash(frag, T) - 0.5;
+    colour += noise * 0.01;
+    colour *= u_flicker;
 
     // Phosphor persistence, read at the uncurved screen position where the previous frame was written.
-    vec2 j = vec2(hash(frag, T) - 0.5, hash(frag.yx, T + 17.0) - 0.5) * 0.0004;
+    vec2 j = vec2(noise, hash(frag.yx, T + 17.0) - 0.5) * 0.0004;
     vec3 prev = texture2D(u_prevFrame, framebufferCoord(uv + j)).rgb;
     colour = max(colour, prev * u_phosphorDecay);
 
@@ -256,6 +314,9 @@ uniform sampler2D u_texture;
 uniform vec2 u_resolution;
 uniform float u_time;
 uniform vec2 u_origin;
+// Worked out once a frame from u_time: the jitter's time seed floor(T x 12) x 7.13, the interlace field
+// mod(floor(T x 30), 2), the rolling band's drift T x 0.08, and the mains flicker's depth f x FLICKER_STRENGTH.
+uniform vec4 u_timeTerms;
 
 const float BLOOM_STRENGTH = 0.65;
 const float HALATION_STRENGTH = 0.35;
@@ -292,20 +353,14 @@ vec3 noise3(vec2 p, float t)
 
 // The centre texel of the block and its four edge neighbours: a thin line through the block's middle row or
 // column is never lost in the downsampling.
-vec3 maxSample(vec2 p)
+vec3 maxSample(vec3 centre, vec2 p)
 {
-    vec3 c = S(p);
+    vec3 c = centre;
     c = max(c, S(p + vec2(0.0, 0.4 * vT.y)));
     c = max(c, S(p - vec2(0.0, 0.4 * vT.y)));
     c = max(c, S(p + vec2(0.4 * vT.x, 0.0)));
     c = max(c, S(p - vec2(0.4 * vT.x, 0.0)));
     return c;
-}
-
-vec3 getBlur(vec2 p)
-{
-    return 0.4 * S(p)
-        + 0.15 * (S(p - vec2(vT.x, 0.0)) + S(p + vec2(vT.x, 0.0)) + S(p - vec2(0.0, vT.y)) + S(p + vec2(0.0, vT.y)));
 }
 
 void main()
@@ -325,7 +380,7 @@ void main()
 
     // Horizontal sync wobble: each virtual scanline its own small offset, renewed 12 times a second.
     float scanline = floor(q.y * 224.0);
-    float jitter = fract(sin(scanline * 54.37 + floor(T * 12.0) * 7.13) * 43758.5) - 0.5;
+    float jitter = fract(sin(scanline * 54.37 + u_timeTerms.x) * 43758.5) - 0.5;
     q.x += jitter * 0.0025;
 
     if (q.x < -0.001 || q.x > 1.001 || q.y < -0.001 || q.y > 1.001) {
@@ -339,17 +394,22 @@ void main()
     vec2 vPos = q * vRes;
     vec2 c = (floor(vPos) + 0.5) / vRes;
 
-    // Limited horizontal bandwidth: neighbours bleed in, more on small outputs.
-    vec3 centre = maxSample(c);
+    // Limited horizontal bandwidth: neighbours bleed in, more on small outputs. The centre and its four
+    // neighbours one virtual pixel away also make the tight bloom's blur, so each is read once.
+    vec3 middle = S(c);
     vec3 left = S(c - vec2(vT.x, 0.0));
     vec3 right = S(c + vec2(vT.x, 0.0));
+    vec3 up = S(c - vec2(0.0, vT.y));
+    vec3 down = S(c + vec2(0.0, vT.y));
+    vec3 centre = maxSample(middle, c);
     float blend = mix(0.18, 0.10, smoothstep(1.5, 3.0, pitch));
     float fxv = fract(vPos.x);
     float wL = blend * (1.0 - fxv);
     float wR = blend * fxv;
     vec3 colour = centre * (1.0 - wL - wR) + left * wL + right * wR;
 
-    colour += max(getBlur(c) - 0.6, 0.0) * 2.5 * BLOOM_STRENGTH;
+    vec3 blurred = 0.4 * middle + 0.15 * (left + right + up + down);
+    colour += max(blurred - 0.6, 0.0) * 2.5 * BLOOM_STRENGTH;
 
     vec3 h = S(c - vec2(3.0 * vT.x, 0.0)) + S(c + vec2(3.0 * vT.x, 0.0)) + S(c - vec2(0.0, 3.0 * vT.y))
         + S(c + vec2(0.0, 3.0 * vT.y));
@@ -379,21 +439,19 @@ void main()
 
     colour *= vec3(1.04, 1.01, 0.95);
 
-    float field = mod(floor(T * 30.0), 2.0);
-    colour *= 1.0 - mod(floor(vy) + field, 2.0) * 0.015 * smoothstep(1.5, 2.5, pitch);
+    colour *= 1.0 - mod(floor(vy) + u_timeTerms.y, 2.0) * 0.015 * smoothstep(1.5, 2.5, pitch);
 
     vec2 e = 2.0 * q - 1.0;
     colour *= 1.0 - dot(e, e) * 0.12;
 
-    float b = fract(q.y * 0.5 - T * 0.08);
+    float b = fract(q.y * 0.5 - u_timeTerms.z);
     float band = smoothstep(0.0, 0.15, b) * (1.0 - smoothstep(0.15, 0.45, b));
     colour *= 1.0 + band * 0.12;
 
     colour += noise3(floor(frag / 3.0), T) * NOISE_STRENGTH;
 
-    float flicker = sin(T * 13.7) * 0.5 + sin(T * 7.3) * 0.3 + sin(T * 23.1) * 0.2;
     float peak = max(max(colour.r, colour.g), colour.b);
-    colour *= 1.0 + flicker * FLICKER_STRENGTH * (1.0 + peak * 0.5);
+    colour *= 1.0 + u_timeTerms.w * (1.0 + peak * 0.5);
 
     colour *= cornerMask;
     colour = max(colour, 0.0);
@@ -404,12 +462,21 @@ void main()
 OverlayProgramSources assemble()
 {
     const std::string prelude = kFragmentPrelude;
+    // Variants are the same source with a switch defined right after the version line, which must come first.
+    const auto variant = [&prelude](const char* define, const char* body) {
+        const std::size_t afterVersion = prelude.find('\n') + 1;
+        return prelude.substr(0, afterVersion) + "#define " + define + "\n" + prelude.substr(afterVersion) + body;
+    };
     return {
         kVertex,
         prelude + kPassthrough,
         prelude + kBloomDownsample,
+        variant("ONE_TAP", kBloomDownsample),
         prelude + kBlur,
+        variant("PAIRED", kBlur),
         prelude + kVectorComposite,
+        variant("FOCUSED", kVectorComposite),
+        variant("LIGHT", kVectorComposite),
         prelude + kCrt,
     };
 }
@@ -420,6 +487,37 @@ const OverlayProgramSources& overlayProgramSources()
 {
     static const OverlayProgramSources sources = assemble();
     return sources;
+}
+
+float compositeFlicker(double timeSec)
+{
+    const double t = static_cast<float>(timeSec); // the time as the shaders see it
+    return static_cast<float>(1.0 + std::sin(t * 8.3) * 0.008 + std::sin(t * 17.1) * 0.004);
+}
+
+CrtTimeTerms crtTimeTerms(double timeSec)
+{
+    // In the shaders' own 32-bit arithmetic, so the jitter's hash, which magnifies every last bit, sees the seed
+    // it would have worked out itself.
+    const auto t = static_cast<float>(timeSec);
+    const double flicker = std::sin(t * 13.7) * 0.5 + std::sin(t * 7.3) * 0.3 + std::sin(t * 23.1) * 0.2;
+    return {
+        std::floor(t * 12.0f) * 7.13f,
+        std::fmod(std::floor(t * 30.0f), 2.0f),
+        t * 0.08f,
+        static_cast<float>(flicker * 0.08),
+    };
+}
+
+double focusDiscRadius()
+{
+    // The curvature scales a centred point c by 1 + 0.04 |c|^2 (c = 2 (uv - 0.5)), growing with |c|: solve
+    // |c| (1 + 0.04 |c|^2) = 2 sqrt(0.05) by fixed-point steps, which converge fast for so gentle a curve.
+    const double curved = 2.0 * std::sqrt(0.05);
+    double c = curved;
+    for (int i = 0; i < 20; ++i)
+        c = curved / (1.0 + 0.04 * c * c);
+    return c / 2.0;
 }
 
 } // namespace zb
