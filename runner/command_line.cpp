@@ -17,14 +17,16 @@ namespace {
 
 std::string usageText()
 {
-    return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--version] [--help]\n"
+    return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--quality auto|full|light] [--version] [--help]\n"
            "       zenoblast --headless [--scene title|game|demo|ships] [--wave N] [--seed N] [--frames N] [--dt MS]\n"
            "                 [--input FILE] [--screenshot FILE.png] [--dump-state FILE.json] [--audio-out FILE.wav]\n"
-           "                 [--store DIR]\n"
+           "                 [--store DIR] [--quality auto|full|light]\n"
            "\n"
            "  --fullscreen        start in full screen\n"
            "  --ships             start with the ship viewer\n"
            "  --store DIR         keep the high score and display mode in DIR\n"
+           "  --quality LEVEL     the vector display: full, light (half size, for slow machines) or auto (default:\n"
+           "                      full until frames keep coming late)\n"
            "  --headless          run without a window at a fixed frame time\n"
            "  --scene NAME        headless: the scene to start (title, game, demo, ships)\n"
            "  --wave N            the game starts at wave N (1 or more)\n"
@@ -67,6 +69,10 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             if (!valueOf(value) || value.empty())
                 return fail("--store needs a directory");
             cl.storeDir = value;
+        } else if (arg == "--quality") {
+            if (!valueOf(value) || (value != "auto" && value != "full" && value != "light"))
+                return fail("--quality needs one of auto, full, light");
+            cl.quality = value;
         } else if (arg == "--scene") {
             if (!valueOf(value) || (value != "title" && value != "game" && value != "demo" && value != "ships"))
                 return fail("--scene needs one of title, game, demo, ships");

@@ -26,6 +26,7 @@ struct CommandLine
     std::string dumpState; // JSON of the state after the last frame (in a window: when it closes)
     std::string audioOut; // WAV of everything played
     std::string storeDir; // empty: the per-user default
+    std::string quality = "auto"; // the vector display's cost: "auto", "full" or "light"
 };
 
 struct ParsedCommandLine

@@ -57,7 +57,7 @@ namespace {
         std::unique_ptr<OffscreenTarget> output; // the window's game area
         std::unique_ptr<OverlayPresenter> overlay; // goes first, while the context is still current
 
-        bool init(Surface& surface, KeyValueStore& store, std::string* error)
+        bool init(Surface& surface, KeyValueStore& store, OverlayQuality quality, std::string* error)
         {
             context = OffscreenContext::create(error);
             if (!context || !renderer.init(error))
@@ -65,7 +65,9 @@ namespace {
             output = OffscreenTarget::create(Renderer::kFrameWidth, Renderer::kFrameHeight, error);
             if (!output)
                 return false;
-            overlay = std::make_unique<OverlayPresenter>(surface, store);
+            overlay = std::make_unique<OverlayPresenter>(surface, store, OverlayPresenter::ReadyCallback {}, quality);
+            overlay->prepare(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight,
+                             { 0, 0, Renderer::kFrameWidth, Renderer::kFrameHeight });
             return true;
         }
 
@@ -144,7 +146,9 @@ int runHeadless(const CommandLine& options)
     Presenter presenter;
     if (!options.screenshot.empty()) {
         std::string error;
-        if (!presenter.init(surface, store, &error)) {
+        OverlayQuality quality = OverlayQuality::Automatic;
+        parseOverlayQuality(options.quality, &quality);
+        if (!presenter.init(surface, store, quality, &error)) {
             std::fprintf(stderr, "zenoblast: no GL for the screenshot: %s\n", error.c_str());
             return 1;
         }

@@ -74,7 +74,8 @@ void GameWidget::initializeGL()
     m_glReady = m_renderer->init(&error);
     if (m_glReady) {
         m_overlay = std::make_unique<OverlayPresenter>(
-            m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); });
+            m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); },
+            m_overlayQuality);
     } else {
         std::fprintf(stderr, "[GAME] the renderer could not start: %s\n", error.c_str());
         m_host.overlayReady(nullptr);
@@ -88,6 +89,15 @@ void GameWidget::initializeGL()
 
 void GameWidget::paintGL()
 {
+    if (m_glReady && !m_overlayWarm) {
+        // The display's programs compile and run once before the first frame is shown, so the frame in which the
+        // overlay appears is no slower than the next; the time it takes is not game time.
+        const qreal ratio = devicePixelRatioF();
+        m_overlay->prepare(*m_renderer, defaultFramebufferObject(), width(), height(),
+                           { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) });
+        m_overlayWarm = true;
+        m_sinceLastFrame.restart();
+    }
     const double elapsedMs = static_cast<double>(m_sinceLastFrame.nsecsElapsed()) / 1.0e6;
     m_sinceLastFrame.restart();
     // The overlay is made in a surface timer, so the context must be current while the surface refreshes: it is,

@@ -35,6 +35,8 @@ public:
     void setHintFont(QString family) { m_hintFamily = std::move(family); }
 
     QSize sizeHint() const override;
+    // The vector display's cost level (--quality); before the window is shown.
+    void setOverlayQuality(OverlayQuality quality) { m_overlayQuality = quality; }
 
 protected:
     void initializeGL() override;
@@ -52,6 +54,8 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OverlayPresenter> m_overlay; // the vector or CRT look; raw frames until it exists
     bool m_glReady = false;
+    bool m_overlayWarm = false; // the display programs have drawn once
+    OverlayQuality m_overlayQuality = OverlayQuality::Automatic;
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
     int m_framesRun = 0;
     QString m_screenshotPath;

@@ -89,6 +89,9 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     if (options.frames)
         game->setFrameLimit(*options.frames);
     game->setScreenshotPath(QString::fromStdString(options.screenshot));
+    zb::OverlayQuality quality = zb::OverlayQuality::Automatic;
+    zb::parseOverlayQuality(options.quality, &quality);
+    game->setOverlayQuality(quality);
     window.setCentralWidget(game);
     // The page at its natural 768 x 672 below the menu bar (adjustSize would cap it at two thirds of the screen).
     window.resize(window.sizeHint());

@@ -22,6 +22,7 @@ namespace {
         EXPECT_EQ(p.options->wave, 1);
         EXPECT_FALSE(p.options->seed);
         EXPECT_FALSE(p.options->frames);
+        EXPECT_EQ(p.options->quality, "auto");
     }
 
     TEST(CommandLine, AWindowCanStopAfterSomeFramesAndDumpItsState)
@@ -38,7 +39,7 @@ namespace {
         const ParsedCommandLine p = parse({ "--headless", "--scene", "game", "--wave", "5", "--seed", "42",
                                             "--frames", "900", "--dt", "8.333", "--input", "in.txt", "--screenshot",
                                             "a.png", "--dump-state", "s.json", "--audio-out", "a.wav", "--store",
-                                            "/tmp/x" });
+                                            "/tmp/x", "--quality", "light" });
         ASSERT_TRUE(p.options) << p.error;
         const CommandLine& c = *p.options;
         EXPECT_EQ(c.scene, "game");
@@ -51,6 +52,7 @@ namespace {
         EXPECT_EQ(c.dumpState, "s.json");
         EXPECT_EQ(c.audioOut, "a.wav");
         EXPECT_EQ(c.storeDir, "/tmp/x");
+        EXPECT_EQ(c.quality, "light");
     }
 
     TEST(CommandLine, ShipsPicksTheViewerSceneUnlessOneIsNamed)
@@ -90,7 +92,9 @@ namespace {
                         BadCase { "window_screenshot_without_frames", { "--screenshot", "a.png" } },
                         BadCase { "audio_out_in_window", { "--audio-out", "a.wav" } },
                         BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
-                        BadCase { "store_empty", { "--store", "" } }),
+                        BadCase { "store_empty", { "--store", "" } },
+                        BadCase { "quality_unknown", { "--quality", "fast" } },
+                        BadCase { "quality_missing_value", { "--quality" } }),
         test::CaseName {});
 
     TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame)

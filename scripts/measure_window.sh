@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Measures the real game window under a virtual X server (1920 x 1080): a fixed number of display refreshes in each
+# display mode, in the window (768 x 672) and in full screen, beside gl_window_probe, a minimal GL window measured in
+# the same run. Prints frames per second, CPU time per frame and the start-up to the first frame, each also as a
+# ratio to the minimal window's. Run it by hand on a quiet machine; it is not a test (the figures depend on the
+# machine and its load).
+#
+# usage: scripts/measure_window.sh [FRAMES]      (default 600)
+#
+# Needs the ci build (or ZB_BUILD_DIR) with zenoblast and gl_window_probe, Xvfb and GNU time. Each program runs
+# twice, for FRAMES refreshes and for one: the one-frame run's time is the start-up to the first presented frame,
+# and the difference between the two is FRAMES - 1 steady frames.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${ZB_BUILD_DIR:-build/ci}"
+frames="${1:-600}"
+game="$build/zenoblast"
+probe="$build/gl_window_probe"
+for program in "$game" "$probe"; do
+    [ -x "$program" ] || { echo "measure_window: $program is missing: build it first (ZB_PRESET=ci scripts/build.sh)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "measure_window: GNU time is missing (apt-get install time)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+display=":$((200 + RANDOM % 300))"
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+
+# Prints "wall cpu" in seconds for one run of the command.
+timed() {
+    if ! /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >"$work/log" 2>&1; then
+        echo "measure_window: failed: $*" >&2
+        cat "$work/log" >&2
+        exit 1
+    fi
+    awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$work/time"
+}
+
+# measure NAME COMMAND...: the command takes the frame count last.
+declare -A fps cpu start
+measure() {
+    local name="$1"
+    shift
+    read -r wall1 cpu1 < <(timed "$@" 1)
+    read -r walln cpun < <(timed "$@" "$frames")
+    fps[$name]=$(awk -v n="$frames" -v a="$wall1" -v b="$walln" 'BEGIN { printf "%.1f", (n - 1) / (b - a) }')
+    cpu[$name]=$(awk -v n="$frames" -v a="$cpu1" -v b="$cpun" 'BEGIN { printf "%.1f", (b - a) * 1000 / (n - 1) }')
+    start[$name]="$wall1"
+}
+
+# A store of its own for each display mode, holding that mode.
+for mode in vector crt; do
+    mkdir -p "$work/store-$mode"
+    printf '%s' "$mode" >"$work/store-$mode/zenoblast-display-mode"
+done
+
+row() {
+    local name="$1" base="$2"
+    awk -v name="$name" -v f="${fps[$name]}" -v bf="${fps[$base]}" -v c="${cpu[$name]}" -v bc="${cpu[$base]}" \
+        -v s="${start[$name]}" -v bs="${start[$base]}" 'BEGIN {
+            printf "%-22s %7.1f %7.2f %7.2f %9.1f %7.2f %8.2f %7.2f\n", name, f, f / bf, f / 60, c, c / bc, s, s / bs
+        }'
+}
+
+echo "measure_window: $frames refreshes a run on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+measure probe "$probe" --frames
+measure vector "$game" --store "$work/store-vector" --frames
+measure crt "$game" --store "$work/store-crt" --frames
+measure probe_full "$probe" --fullscreen --frames
+measure vector_full "$game" --store "$work/store-vector" --fullscreen --frames
+measure crt_full "$game" --store "$work/store-crt" --fullscreen --frames
+
+printf "%-22s %7s %7s %7s %9s %7s %8s %7s\n" "" "fps" "x probe" "x 60Hz" "CPU ms/f" "x probe" "start s" "x probe"
+row probe probe
+row vector probe
+row crt probe
+row probe_full probe_full
+row vector_full probe_full
+row crt_full probe_full
