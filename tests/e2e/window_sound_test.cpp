@@ -37,7 +37,7 @@ namespace {
     std::string waitUntilShowing(const std::string& log)
     {
         return "for i in \\$(seq 600); do grep -q display.ready " + log
-            + " && break; sleep 0.1; done; W=\\$(xdotool search --onlyvisible --name Zenoblast | head -n 1);"
+            + " && break; sleep 0.1; done; W=\\$(xdotool search --sync --onlyvisible --name Zenoblast | head -n 1);"
               " xdotool windowfocus --sync \\$W; sleep 0.5;";
     }
 

@@ -293,7 +293,13 @@ bool GlShaderOverlay::warm(
     if (!m_impl->ensurePrograms(mode()))
         return false;
     draw(frameTexture, width, height, 0.0, OverlayFrameClock::kFirstStep, targetFramebuffer, viewport);
-    // The warming frame leaves no trail.
+    if (mode() == DisplayMode::Vector && m_qualitySetting == OverlayQuality::Automatic) {
+        // The light level may take over in the middle of play: its programs must not stall that frame either.
+        m_light = true;
+        draw(frameTexture, width, height, 0.0, OverlayFrameClock::kFirstStep, targetFramebuffer, viewport);
+        m_light = false;
+    }
+    // The warming frames leave no trail.
     for (Buffer& buffer : m_history)
         if (buffer.framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffer);

@@ -61,10 +61,10 @@ public:
         return render(frameTexture, width, height, nowSec, targetFramebuffer, { 0, 0, width, height });
     }
 
-    // Builds the current mode's programs and draws one frame with them into the target exactly as render() would,
-    // so that a driver that compiles shaders on first use (Mesa) has done so; then forgets the frame: the trails
-    // stay black and the clock does not move. Hosts call it before the first frame is shown. False when the
-    // programs do not build.
+    // Builds the current mode's programs and draws one frame with them into the target exactly as render() would
+    // (one at each level when the level is automatic), so that a driver that compiles shaders on first use (Mesa)
+    // has done so; then forgets the frames: the trails stay black and the clock does not move. Hosts call it before
+    // the first frame is shown. False when the programs do not build.
     bool warm(GlName frameTexture, int width, int height, GlName targetFramebuffer, OverlayViewport viewport);
 
     // Automatic (the default) starts full and turns light once frames keep coming late in the vector mode, saying
