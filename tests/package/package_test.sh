@@ -15,13 +15,17 @@ root="$work/root/usr"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
 [ -s "$root/share/man/man6/zenoblast.6" ] || fail "no manual page"
+for size in 16 32 48 128 256 512; do
+    [ -s "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" ] || fail "no ${size} px icon"
+done
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/deb" > "$work/cpack.txt") \
     || { cat "$work/cpack.txt"; fail "cpack"; }
 deb="$(ls "$work"/deb/*.deb)"
 dpkg-deb -c "$deb" > "$work/contents.txt"
 for path in ./usr/bin/zenoblast "./usr/share/applications/$app_id.desktop" \
-    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6; do
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6 \
+    "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
     grep -q " $path\$" "$work/contents.txt" || fail "the package lacks $path"
 done
 depends="$(dpkg-deb -f "$deb" Depends)"

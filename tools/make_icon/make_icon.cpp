@@ -1,0 +1,156 @@
+// Writes the program's icon: the player's fighter from its wireframe model, in glowing strokes on a dark rounded
+// tile, as 1024 x 1024 PNG. With --sizes DIR SOURCE.png it instead scales the committed icon to the sizes the
+// desktop's icon theme asks for (DIR/NxN.png).
+//
+//     make_icon OUTPUT.png
+//     make_icon --sizes DIR SOURCE.png
+
+#include "game/core/ship_models.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <stb_image_resize.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 1024; // px
+constexpr std::array<int, 8> kThemeSizes { 16, 24, 32, 48, 64, 128, 256, 512 };
+
+struct Canvas
+{
+    std::vector<float> rgb = std::vector<float>(static_cast<std::size_t>(kSize) * kSize * 3, 0.0f);
+
+    void add(int x, int y, float r, float g, float b)
+    {
+        float* p = &rgb[(static_cast<std::size_t>(y) * kSize + x) * 3];
+        p[0] += r;
+        p[1] += g;
+        p[2] += b;
+    }
+};
+
+double distanceToSegment(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// A line as the game strokes it: a wide faint halo, a glow and a bright core, added together.
+void glowLine(Canvas& canvas, double ax, double ay, double bx, double by, std::array<float, 3> colour)
+{
+    struct Pass
+    {
+        double halfWidth; // px
+        float strength;
+    };
+    constexpr std::array<Pass, 3> kPasses { { { 28.0, 0.18f }, { 12.0, 0.45f }, { 4.0, 1.0f } } };
+    const int x0 = std::max(0, static_cast<int>(std::min(ax, bx) - 40)),
+              x1 = std::min(kSize - 1, static_cast<int>(std::max(ax, bx) + 40));
+    const int y0 = std::max(0, static_cast<int>(std::min(ay, by) - 40)),
+              y1 = std::min(kSize - 1, static_cast<int>(std::max(ay, by) + 40));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double d = distanceToSegment(x + 0.5, y + 0.5, ax, ay, bx, by);
+            float amount = 0;
+            for (const Pass& pass : kPasses)
+                amount += pass.strength * static_cast<float>(std::clamp(1.0 - d / pass.halfWidth, 0.0, 1.0));
+            if (amount > 0)
+                canvas.add(x, y, colour[0] * amount, colour[1] * amount, colour[2] * amount);
+        }
+}
+
+int writeIcon(const char* path)
+{
+    Canvas canvas;
+    // The model's extent, to fit it in the middle two thirds of the tile.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const zb::Segment3& s : zb::PlayerShipModel)
+        for (const auto& p : { s.from, s.to }) {
+            minX = std::min(minX, p[0]);
+            maxX = std::max(maxX, p[0]);
+            minY = std::min(minY, p[1]);
+            maxY = std::max(maxY, p[1]);
+        }
+    const double scale = 0.62 * kSize / std::max(maxX - minX, maxY - minY);
+    const double cx = (minX + maxX) / 2.0, cy = (minY + maxY) / 2.0;
+    const auto toX = [&](float x) { return kSize / 2.0 + (x - cx) * scale; };
+    const auto toY = [&](float y) { return kSize / 2.0 + (y - cy) * scale; };
+    for (const zb::Segment3& s : zb::PlayerShipModel) {
+        // The fighter's body in white-blue, its accents in the game's red.
+        const std::array<float, 3> colour
+            = s.c ? std::array<float, 3> { 1.0f, 0.3f, 0.35f } : std::array<float, 3> { 0.55f, 0.8f, 1.0f };
+        glowLine(canvas, toX(s.from[0]), toY(s.from[1]), toX(s.to[0]), toY(s.to[1]), colour);
+    }
+
+    // A dark tile with rounded corners and a thin accent rim, transparent outside it.
+    constexpr double kRadius = 180.0, kMargin = 24.0;
+    std::vector<unsigned char> out(static_cast<std::size_t>(kSize) * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double qx = std::max(std::abs(px - kSize / 2.0) - (kSize / 2.0 - kMargin - kRadius), 0.0);
+            const double qy = std::max(std::abs(py - kSize / 2.0) - (kSize / 2.0 - kMargin - kRadius), 0.0);
+            const double edge = std::hypot(qx, qy) - kRadius; // < 0 inside the tile
+            const double coverage = std::clamp(0.5 - edge, 0.0, 1.0);
+            const double rim = std::clamp(1.0 - std::abs(edge + 6.0) / 3.0, 0.0, 1.0);
+            const float* c = &canvas.rgb[(static_cast<std::size_t>(y) * kSize + x) * 3];
+            const std::array<double, 3> background { 0.02, 0.03, 0.06 };
+            const std::array<double, 3> accent { 0x44 / 255.0, 0x88 / 255.0, 1.0 };
+            unsigned char* o = &out[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            for (int i = 0; i < 3; ++i) {
+                const double v = background[i] + c[i] + accent[i] * rim * 0.8;
+                o[i] = static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+            }
+            o[3] = static_cast<unsigned char>(std::lround(coverage * 255.0));
+        }
+    if (!stbi_write_png(path, kSize, kSize, 4, out.data(), kSize * 4)) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int writeSizes(const std::string& dir, const char* source)
+{
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(source, &w, &h, &channels, 4);
+    if (!pixels) {
+        std::fprintf(stderr, "make_icon: cannot read %s\n", source);
+        return 1;
+    }
+    int status = 0;
+    for (const int size : kThemeSizes) {
+        std::vector<unsigned char> scaled(static_cast<std::size_t>(size) * size * 4);
+        stbir_resize_uint8_srgb(pixels, w, h, 0, scaled.data(), size, size, 0, 4, 3, 0);
+        const std::string path = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+        if (!stbi_write_png(path.c_str(), size, size, 4, scaled.data(), size * 4)) {
+            std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
+            status = 1;
+        }
+    }
+    stbi_image_free(pixels);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2)
+        return writeIcon(argv[1]);
+    if (argc == 4 && std::string(argv[1]) == "--sizes")
+        return writeSizes(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: make_icon OUTPUT.png | make_icon --sizes DIR SOURCE.png\n");
+    return 2;
+}
