@@ -38,6 +38,8 @@ int pageKeyCode(int qtKey)
         return KeyCode::Z;
     case Qt::Key_Shift:
         return KeyCode::Shift;
+    case Qt::Key_M:
+        return KeyCode::M;
     default:
         return 0;
     }
@@ -121,7 +123,9 @@ void GameWidget::paintGL()
         gl->glClear(GL_COLOR_BUFFER_BIT);
         const OverlayViewport viewport { device(area.x), device(height() - area.y - area.height), device(area.width),
             device(area.height) };
-        m_overlay->show(*m_renderer, defaultFramebufferObject(), area.width, area.height,
+        // Processed at the screen's own pixels, not the logical ones: on a high-density screen the display's fine
+        // detail (the CRT's grille and scanlines, the glow's grain) stays one device pixel wide.
+        m_overlay->show(*m_renderer, defaultFramebufferObject(), viewport.width, viewport.height,
             m_host.surface().clock().nowMs() / 1000.0, viewport);
         if (fullScreen && fullScreen->hint().visible())
             paintHint();

@@ -1,5 +1,6 @@
 #include "game/host/startup.h"
 #include "platform/audio/audio_graph.h"
+#include "platform/pad/sdl_gamepads.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
@@ -14,6 +15,7 @@
 #include "shell/qt_audio_output.h"
 #include "shell/shell_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -75,6 +77,24 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     shellWindow.setResizeListener([&host] {
         if (zb::DesktopShellLink* link = host.shellLink())
             link->windowResized();
+    });
+    std::string padError;
+    const std::unique_ptr<zb::SdlGamepads> pads = zb::SdlGamepads::open(host.pads(), &padError);
+    if (pads)
+        host.setInputPoll([&pads] { pads->poll(); });
+    else
+        std::fprintf(stderr, "[PAD] no gamepads: %s\n", padError.c_str());
+    // "View" > "Sound" follows the setting, whoever changes it (the item, M, the store at start). M itself reaches
+    // the page as a key, so the item only names it rather than taking it as a shortcut.
+    QAction* sound = zb::addMenuItem(menu, window, *menu.view, QStringLiteral("Sound\tM"), "sound");
+    sound->setCheckable(true);
+    sound->setChecked(host.soundOn());
+    QObject::connect(sound, &QAction::triggered, &window, [&host](bool checked) { host.setSoundOn(checked); });
+    host.onSoundChanged = [sound](bool on) { sound->setChecked(on); };
+    // Another window took the focus, or this one was minimised: a game in progress waits for the player.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, [&host](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            host.pauseForFocusLoss();
     });
     if (options.wave > 1) {
         // Practice from a later wave: the title screen's start still gives wave 1, this goes straight in.
