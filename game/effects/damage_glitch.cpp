@@ -13,9 +13,15 @@ constexpr int limitedLevel(int level)
     return std::min(level, static_cast<int>(GLITCH_LEVELS.size()) - 1);
 }
 
-static_assert(std::ranges::all_of(GLITCH_LEVELS, [](const std::optional<GlitchLevel>& entry) {
-    return !entry || (entry->bandMin >= 1 && entry->bandMax <= MAX_GLITCH_BANDS && entry->bandMin <= entry->bandMax);
-}));
+// A loop rather than std::ranges::all_of, which the browser build's standard library lacks.
+constexpr bool glitchLevelsValid()
+{
+    for (const std::optional<GlitchLevel>& entry : GLITCH_LEVELS)
+        if (entry && (entry->bandMin < 1 || entry->bandMax > MAX_GLITCH_BANDS || entry->bandMin > entry->bandMax))
+            return false;
+    return true;
+}
+static_assert(glitchLevelsValid());
 
 // floor(nowMs / holdMs) * 7919 + level * 131, reduced mod 2^32 exactly for any finite time: the step is reduced
 // first (fmod is exact), so a clock far beyond 2^53 ms or a negative one still gives a defined seed.

@@ -243,6 +243,11 @@ bool SoundEngine::loadIntroFile(const std::string& path, std::string* error)
     return true;
 }
 
+void SoundEngine::setIntro(const AudioBuffer& decoded)
+{
+    m_intro = std::make_shared<const AudioBuffer>(resampleLinear(decoded, m_graph.sampleRate()));
+}
+
 void SoundEngine::playIntro()
 {
     if (!m_intro || !_ensureCtx())

@@ -48,6 +48,8 @@ public:
     // "[SOUND]" log line, when the data cannot be decoded; playIntro is then silent.
     bool loadIntro(std::span<const std::uint8_t> mp3, std::string* error = nullptr);
     bool loadIntroFile(const std::string& path, std::string* error = nullptr);
+    // Keeps intro music a host has decoded itself (the browser's own decoder), at any rate.
+    void setIntro(const AudioBuffer& decoded);
     bool introLoaded() const { return m_intro != nullptr; }
 
     // Plays the intro once at its fixed volume, restarting it if it already plays.

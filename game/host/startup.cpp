@@ -42,10 +42,12 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     setDefaultFontSource(firstFontSource(
         { assetFontSource([](std::string_view path) { return loadAsset(path); }), systemFontSource() }));
 
-    std::string error;
-    const auto intro = loadAsset("music/intro.mp3", &error);
-    if (!intro || !m_sound->loadIntro(*intro, &error))
-        std::fprintf(stderr, "[GAME] no intro music: %s\n", error.c_str());
+    if (options.loadIntro) {
+        std::string error;
+        const auto intro = loadAsset("music/intro.mp3", &error);
+        if (!intro || !m_sound->loadIntro(*intro, &error))
+            std::fprintf(stderr, "[GAME] no intro music: %s\n", error.c_str());
+    }
     m_surface->registry().set("soundEngine", static_cast<SoundPlayer*>(m_sound.get()));
     armAudioUnlock();
 

@@ -25,6 +25,7 @@ struct StartupOptions
     // them the page runs on its own, as in the headless runner.
     ShellBridge* shellBridge = nullptr;
     ShellWindow* shellWindow = nullptr;
+    bool loadIntro = true; // false: the host hands the intro music over itself (the browser decodes it)
 };
 
 // True when a page address query asks for the ship viewer: "ships" anywhere in it.

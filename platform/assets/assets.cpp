@@ -2,7 +2,9 @@
 
 #include "platform/assets/embedded_assets.h"
 
+#ifndef ZB_ASSETS_STORED
 #include <brotli/decode.h>
+#endif
 
 namespace zb {
 
@@ -11,11 +13,18 @@ std::optional<std::vector<std::uint8_t>> loadAsset(std::string_view path, std::s
     for (const EmbeddedAsset* asset = kEmbeddedAssets; !asset->path.empty(); ++asset) {
         if (asset->path != path)
             continue;
+#ifdef ZB_ASSETS_STORED
+        // The browser build keeps its assets as they are: the page's download is compressed on the way anyway.
+        const std::vector<std::uint8_t> out(asset->compressed.begin(), asset->compressed.end());
+        const bool intact = out.size() == asset->size;
+#else
         std::vector<std::uint8_t> out(asset->size);
         std::size_t size = out.size();
         const BrotliDecoderResult result
             = BrotliDecoderDecompress(asset->compressed.size(), asset->compressed.data(), &size, out.data());
-        if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset->size) {
+        const bool intact = result == BROTLI_DECODER_RESULT_SUCCESS && size == asset->size;
+#endif
+        if (!intact) {
             if (error)
                 *error = "asset " + std::string(path) + " is damaged";
             return std::nullopt;

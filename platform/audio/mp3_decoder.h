@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_buffer.h"
+#include "platform/audio/resample.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,8 +21,5 @@ struct Mp3Audio
 // no decodable audio.
 std::optional<Mp3Audio> decodeMp3(std::span<const std::uint8_t> data, std::string* error);
 std::optional<Mp3Audio> decodeMp3File(const std::string& path, std::string* error);
-
-// The buffer at another rate, by linear interpolation (the graph plays buffers at its own rate only).
-AudioBuffer resampleLinear(const AudioBuffer& buffer, int sampleRate);
 
 } // namespace zb

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zb {
 
@@ -81,8 +82,19 @@ JsonWriter& JsonWriter::value(double number)
     beforeValue();
     char buffer[32];
     // Shortest text that reads back as the same double.
+#ifdef __cpp_lib_to_chars
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     m_out.append(buffer, result.ptr);
+#else
+    // Standard libraries without floating-point to_chars (the browser build's): the fewest significant digits, from
+    // 15 up, that read back exactly.
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
+        if (std::strtod(buffer, nullptr) == number)
+            break;
+    }
+    m_out += buffer;
+#endif
     m_needComma = true;
     return *this;
 }

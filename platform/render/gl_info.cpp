@@ -1,6 +1,6 @@
 #include "platform/render/gl_info.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 namespace zb {
 

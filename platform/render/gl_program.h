@@ -1,12 +1,12 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 
-// Includes libepoxy's GL header: keep it out of headers that Qt code includes, since Qt brings its own GL headers.
+// Includes the GL header (platform/render/gl.h): keep it out of headers that Qt code includes.
 
 namespace zb {
 
@@ -31,6 +31,9 @@ inline constexpr GLfloat kFullViewportQuad[] = {
 };
 
 // A byte offset into the bound vertex buffer, in the pointer form glVertexAttribPointer takes.
-inline const void* bufferOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
+inline const void* bufferOffset(std::size_t offset)
+{
+    return reinterpret_cast<const void*>(offset);
+}
 
 } // namespace zb

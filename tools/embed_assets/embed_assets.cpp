@@ -1,10 +1,10 @@
 // Build-time asset embedder: compresses each file with Brotli and writes a C++ source holding the compressed bytes
-// and a table from each file's path (relative to the asset root) to its bytes and original size.
+// and a table from each file's path (relative to the asset root) to its bytes and original size. With --stored the
+// bytes are kept as they are (the browser build, which has no Brotli decoder).
 //
-//     embed_assets OUTPUT.cpp ASSET_ROOT FILE...
+//     embed_assets [--stored] OUTPUT.cpp ASSET_ROOT FILE...
 
 #include <brotli/encode.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +31,8 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& data)
     std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
     std::vector<std::uint8_t> out(size == 0 ? data.size() + 1024 : size);
     size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                               data.data(), &size, out.data()))
+    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(), data.data(),
+            &size, out.data()))
         return {};
     out.resize(size);
     return out;
@@ -42,8 +42,13 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& data)
 
 int main(int argc, char** argv)
 {
+    const bool stored = argc > 1 && std::string(argv[1]) == "--stored";
+    if (stored) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: embed_assets OUTPUT.cpp ASSET_ROOT FILE...\n");
+        std::fprintf(stderr, "usage: embed_assets [--stored] OUTPUT.cpp ASSET_ROOT FILE...\n");
         return 2;
     }
     const fs::path output = argv[1];
@@ -59,7 +64,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "embed_assets: cannot read %s\n", file.c_str());
             return 1;
         }
-        const std::vector<std::uint8_t> packed = compress(data);
+        const std::vector<std::uint8_t> packed = stored ? data : compress(data);
         if (packed.empty() && !data.empty()) {
             std::fprintf(stderr, "embed_assets: cannot compress %s\n", file.c_str());
             return 1;
@@ -68,8 +73,8 @@ int main(int argc, char** argv)
         for (std::size_t k = 0; k < packed.size(); ++k)
             code << (k % 24 == 0 ? "\n        " : "") << static_cast<unsigned>(packed[k]) << ',';
         code << (packed.empty() ? "0" : "") << "\n    };\n\n";
-        table << "    { \"" << fs::relative(file, root).generic_string() << "\", { kAsset" << i << ", "
-              << packed.size() << " }, " << data.size() << " },\n";
+        table << "    { \"" << fs::relative(file, root).generic_string() << "\", { kAsset" << i << ", " << packed.size()
+              << " }, " << data.size() << " },\n";
     }
     code << "} // namespace\n\nconst EmbeddedAsset kEmbeddedAssets[] = {\n"
          << table.str() << "    { {}, {}, 0 },\n};\n\n} // namespace zb\n";

@@ -1,8 +1,9 @@
 #include "game/effects/overlay/offscreen_target.h"
 
+#include "platform/render/gl.h"
+
 #include <cstdio>
 #include <cstring>
-#include <epoxy/gl.h>
 
 namespace zb {
 

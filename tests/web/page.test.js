@@ -1,0 +1,92 @@
+// The page outside the shell, without touch: the web layout, the game under real key events, the display-mode
+// buttons and the stored mode, and the ship viewer query.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, launchBrowser, openPage, step, state } = require('./support');
+const { litFraction } = require('./pixels');
+
+let server, browser;
+before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+async function newPage(query) {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
+    const page = await openPage(context, server.url, query);
+    return { context, page };
+}
+
+test('the web layout shows header, game, buttons and footer, and the title screen draws', async () => {
+    const { context, page } = await newPage('?stepped');
+    assert.equal(await page.evaluate(() => document.body.className), 'web-mode');
+    for (const id of ['web-header', 'game-container', 'shader-toggle', 'web-footer'])
+        assert.ok(await page.isVisible('#' + id), id + ' is shown');
+    assert.equal(await page.isVisible('#mobile-cabinet'), false);
+    await step(page, 60);
+    assert.equal((await state(page)).scene, 'TitleScene');
+    const canvas = await page.locator('#game-canvas').screenshot();
+    assert.ok(litFraction(canvas) > 0.005, 'the title screen lights the canvas');
+    await context.close();
+});
+
+test('Space starts a game and the arrows move the fighter', async () => {
+    const { context, page } = await newPage('?stepped');
+    await step(page, 10);
+    await page.keyboard.press('Space');
+    await step(page, 5);
+    let dump = await state(page);
+    assert.equal(dump.scene, 'GameScene');
+    await step(page, 120);
+    const cases = [
+        { key: 'ArrowLeft', sign: -1 },
+        { key: 'ArrowRight', sign: 1 },
+    ];
+    for (const { key, sign } of cases) {
+        const x0 = (await state(page)).player.x;
+        await page.keyboard.down(key);
+        await step(page, 20);
+        await page.keyboard.up(key);
+        const x1 = (await state(page)).player.x;
+        assert.ok(sign * (x1 - x0) > 20, `${key} moves the fighter from ${x0} (now ${x1})`);
+    }
+    await context.close();
+});
+
+test('the buttons mark and switch the display mode, and the choice survives a reload', async () => {
+    const { context, page } = await newPage('?stepped');
+    const active = () => page.$$eval('#shader-toggle button.active', (buttons) => buttons.map((b) => b.dataset.shader));
+    assert.deepEqual(await active(), ['vector']);
+    for (const mode of ['crt', 'vector', 'crt']) {
+        await page.click(`#shader-toggle button[data-shader="${mode}"]`);
+        assert.deepEqual(await active(), [mode]);
+        assert.equal(await page.evaluate(() => window.zenoblast.shaderName()), mode);
+        assert.equal((await state(page)).store['zenoblast-display-mode'], mode);
+    }
+    await page.reload();
+    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready);
+    assert.deepEqual(await active(), ['crt']);
+    await step(page, 10);
+    assert.equal(await page.evaluate(() => window.zenoblast.shaderName()), 'crt');
+    await context.close();
+});
+
+test('"ships" anywhere in the query starts the ship viewer first', async () => {
+    const cases = [
+        { query: '?stepped&ships', scene: 'ShipViewerScene' },
+        { query: '?stepped&view=allships', scene: 'ShipViewerScene' },
+        { query: '?stepped&ship', scene: 'TitleScene' },
+    ];
+    for (const { query, scene } of cases) {
+        const { context, page } = await newPage(query);
+        await step(page, 5);
+        assert.equal((await state(page)).scene, scene, query);
+        await context.close();
+    }
+});

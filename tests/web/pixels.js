@@ -1,0 +1,61 @@
+// Reads a PNG screenshot (8-bit RGB or RGBA, as chromium writes them) and measures how much of it is lit.
+'use strict';
+
+const zlib = require('node:zlib');
+
+function decodePng(buffer) {
+    let offset = 8;
+    let width = 0, height = 0, colourType = 0;
+    const data = [];
+    while (offset < buffer.length) {
+        const length = buffer.readUInt32BE(offset);
+        const type = buffer.toString('ascii', offset + 4, offset + 8);
+        const body = buffer.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            colourType = body[9];
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        offset += 12 + length;
+    }
+    const channels = colourType === 6 ? 4 : 3;
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const pixels = Buffer.alloc(height * stride);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let x = 0; x < stride; ++x) {
+            const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+            const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+            const upLeft = y > 0 && x >= channels ? pixels[(y - 1) * stride + x - channels] : 0;
+            let value = line[x];
+            if (filter === 1) value += left;
+            else if (filter === 2) value += up;
+            else if (filter === 3) value += (left + up) >> 1;
+            else if (filter === 4) {
+                const p = left + up - upLeft;
+                const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+                value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+            }
+            pixels[y * stride + x] = value & 0xff;
+        }
+    }
+    return { width, height, channels, pixels };
+}
+
+// The share of pixels with any channel above the threshold.
+function litFraction(png, threshold = 60) {
+    const { width, height, channels, pixels } = decodePng(png);
+    let lit = 0;
+    for (let i = 0; i < width * height; ++i) {
+        const p = i * channels;
+        if (Math.max(pixels[p], pixels[p + 1], pixels[p + 2]) > threshold)
+            ++lit;
+    }
+    return lit / (width * height);
+}
+
+module.exports = { decodePng, litFraction };

@@ -1,0 +1,312 @@
+// The browser host of the game page: the game surface on a WebGL 1 canvas, driven once per animation frame, with
+// the page's keys, localStorage and Web Audio. The page's own script (index.html) chooses the layout, then calls
+// zb_start; everything it needs afterwards from the game goes through the other zb_ functions below.
+
+#include "game/core/constants.h"
+#include "game/effects/overlay/overlay_presenter.h"
+#include "game/effects/overlay/shader_overlay.h"
+#include "game/host/startup.h"
+#include "platform/audio/audio_graph.h"
+#include "platform/render/renderer.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/keyboard.h"
+#include "platform/surface/random.h"
+#include "runner/state_dump.h"
+#include "web/local_storage_store.h"
+#include "web/web_audio_output.h"
+
+#include <cmath>
+#include <cstdio>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zb {
+namespace {
+
+constexpr const char* kCanvas = "#game-canvas";
+
+// Wall time from the browser's performance clock, counted from the page's start.
+class BrowserClock final : public Clock
+{
+public:
+    double nowMs() const override { return emscripten_get_now() - m_start; }
+
+private:
+    double m_start = emscripten_get_now();
+};
+
+bool isGameKey(int code)
+{
+    switch (code) {
+    case KeyCode::Enter:
+    case KeyCode::Shift:
+    case KeyCode::Escape:
+    case KeyCode::Space:
+    case KeyCode::Left:
+    case KeyCode::Up:
+    case KeyCode::Right:
+    case KeyCode::Down:
+    case KeyCode::Z:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct PageOptions
+{
+    bool viewerFirst = false; // "ships" in the query
+    bool stepped = false; // frames only on request, at a fixed frame time (browser tests)
+    bool overlay = true; // false: the raw frame, to measure what the display overlay costs
+};
+
+// Everything the page runs, made once by zb_start.
+class Page
+{
+public:
+    explicit Page(PageOptions options)
+        : m_options(options)
+        , m_random(SeededRandom::fromOs())
+        , m_output(m_audio)
+        , m_modeOnly(m_store)
+    {
+        Clock& clock = options.stepped ? static_cast<Clock&>(m_manualClock) : m_browserClock;
+        m_host = std::make_unique<GameHost>(
+            clock, m_random, m_store, m_audio, m_output, StartupOptions { options.viewerFirst, false });
+    }
+
+    ~Page()
+    {
+        m_presenter.reset();
+        m_renderer.reset();
+    }
+
+    bool initGl()
+    {
+        EmscriptenWebGLContextAttributes attributes;
+        emscripten_webgl_init_context_attributes(&attributes);
+        attributes.majorVersion = 1;
+        attributes.minorVersion = 0;
+        attributes.alpha = false;
+        attributes.depth = false;
+        attributes.stencil = false;
+        attributes.antialias = true;
+        attributes.preserveDrawingBuffer = false;
+        m_context = emscripten_webgl_create_context(kCanvas, &attributes);
+        if (m_context <= 0 || emscripten_webgl_make_context_current(m_context) != EMSCRIPTEN_RESULT_SUCCESS) {
+            std::printf("[GAME] no WebGL context\n");
+            return false;
+        }
+        m_renderer = std::make_unique<Renderer>();
+        std::string error;
+        if (!m_renderer->init(&error)) {
+            std::printf("[GAME] the renderer could not start: %s\n", error.c_str());
+            m_renderer.reset();
+            return false;
+        }
+        if (m_options.overlay) {
+            m_presenter = std::make_unique<OverlayPresenter>(m_host->surface(), m_store);
+        } else {
+            Surface& surface = m_host->surface();
+            surface.after(OverlayPresenter::kCreationDelayMs,
+                [this, &surface] { publishShaderOverlay(surface.registry(), &m_modeOnly); });
+        }
+        return true;
+    }
+
+    void refresh(double elapsedMs)
+    {
+        if (m_options.stepped)
+            m_manualClock.advance(elapsedMs);
+        m_host->refresh(elapsedMs);
+        ++m_frames;
+    }
+
+    void draw()
+    {
+        if (!m_renderer)
+            return;
+        Surface& surface = m_host->surface();
+        m_renderer->drawFrame(surface.layersInDrawOrder(), surface.textsInDrawOrder(), GameConstants.COLORS.BG);
+        int width = 0, height = 0;
+        emscripten_get_canvas_element_size(kCanvas, &width, &height);
+        const int w = static_cast<int>(GameConstants.WIDTH), h = static_cast<int>(GameConstants.HEIGHT);
+        if (m_presenter)
+            m_presenter->show(*m_renderer, 0, w, h, surface.clock().nowMs() / 1000.0, { 0, 0, width, height });
+        else
+            m_renderer->present(0, 0, 0, width, height);
+    }
+
+    // One animation frame: the time since the last one, then the picture.
+    void animationFrame(double timeMs)
+    {
+        const double elapsed = m_lastFrameMs ? timeMs - *m_lastFrameMs : 0.0;
+        m_lastFrameMs = timeMs;
+        refresh(elapsed);
+        draw();
+    }
+
+    void key(int code, bool down, bool repeat)
+    {
+        if (down)
+            m_host->surface().keyDown(code, repeat);
+        else
+            m_host->surface().keyUp(code);
+    }
+
+    // Keys released while the page had no focus never arrive: let go of every held key.
+    void releaseKeys()
+    {
+        for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up,
+                 KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift })
+            if (m_host->surface().keyboard().addKey(code).isDown())
+                m_host->surface().keyUp(code);
+    }
+
+    // The display mode as the overlay has it, or as stored while the overlay does not exist yet.
+    ShaderOverlay& displayMode()
+    {
+        if (m_presenter && m_presenter->overlay())
+            return *m_presenter->overlay();
+        return m_modeOnly;
+    }
+
+    GameHost& host() { return *m_host; }
+    int frames() const { return m_frames; }
+    const PageOptions& options() const { return m_options; }
+
+private:
+    PageOptions m_options;
+    BrowserClock m_browserClock;
+    ManualClock m_manualClock;
+    SeededRandom m_random;
+    LocalStorageKeyValueStore m_store;
+    AudioGraph m_audio;
+    WebAudioOutput m_output;
+    ShaderOverlay m_modeOnly; // the stored mode, before the overlay exists or without one
+    std::unique_ptr<GameHost> m_host;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
+    std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<OverlayPresenter> m_presenter;
+    std::optional<double> m_lastFrameMs;
+    int m_frames = 0;
+};
+
+Page* g_page = nullptr; // lives as long as the page
+
+EM_BOOL onAnimationFrame(double timeMs, void*)
+{
+    g_page->animationFrame(timeMs);
+    return EM_TRUE;
+}
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*)
+{
+    const int code = static_cast<int>(event->keyCode);
+    if (!isGameKey(code))
+        return EM_FALSE;
+    g_page->key(code, eventType == EMSCRIPTEN_EVENT_KEYDOWN, event->repeat);
+    // The page must not scroll on arrows and Space while the game takes them.
+    return EM_TRUE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*)
+{
+    g_page->releaseKeys();
+    return EM_FALSE;
+}
+
+} // namespace
+} // namespace zb
+
+using zb::g_page;
+
+// Creates the game in the page's canvas "#game-canvas" and starts it: driven by animation frames, or in stepped mode
+// only by zb_step. Answers 0 when the canvas has no WebGL (the game then runs without a picture).
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_start(int viewerFirst, int stepped, int overlay)
+{
+    if (g_page)
+        return 1;
+    g_page = new zb::Page(zb::PageOptions { viewerFirst != 0, stepped != 0, overlay != 0 });
+    const bool gl = g_page->initGl();
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, zb::onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, zb::onKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, zb::onBlur);
+    if (!stepped)
+        emscripten_request_animation_frame_loop(zb::onAnimationFrame, nullptr);
+    else
+        g_page->draw();
+    return gl ? 1 : 0;
+}
+
+// Stepped mode: `frames` refreshes of dtMs each, then one picture.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_step(int frames, double dtMs)
+{
+    if (!g_page)
+        return;
+    for (int i = 0; i < frames; ++i)
+        g_page->refresh(dtMs);
+    g_page->draw();
+}
+
+// The game state as the headless runner dumps it (JSON text, valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_dump_state()
+{
+    static std::string text;
+    text = g_page ? zb::dumpState(g_page->host().surface(), g_page->frames()) : "{}";
+    return text.c_str();
+}
+
+// The touch steering target: a fighter x in logical px, or none (NaN) once the steering finger has left.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_touch_x(double x)
+{
+    if (!g_page)
+        return;
+    if (x == x)
+        g_page->host().surface().registry().set("touchX", x);
+    else
+        g_page->host().surface().registry().set("touchX", std::optional<double>());
+}
+
+// The steering target the game reads: a number, or NaN while there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE double zb_touch_x()
+{
+    const std::optional<double> x = g_page ? g_page->host().surface().registry().number("touchX") : std::nullopt;
+    return x ? *x : std::nan("");
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_get_shader_name()
+{
+    static std::string name;
+    name = g_page ? std::string(g_page->displayMode().getShaderName()) : "vector";
+    return name.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_shader(const char* name)
+{
+    if (g_page)
+        g_page->displayMode().setShader(name);
+}
+
+// The page's first gesture: sound may start now.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_audio_unlock()
+{
+    if (g_page)
+        g_page->host().sound().init();
+}
+
+// The intro music as the browser decoded it: `channels` planar channels of `frames` floats each at `sampleRate`.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_intro(const float* samples, int channels, int frames, int sampleRate)
+{
+    if (!g_page || channels <= 0 || frames <= 0)
+        return;
+    zb::AudioBuffer buffer;
+    buffer.channels = channels;
+    buffer.sampleRate = sampleRate;
+    buffer.frames = static_cast<std::size_t>(frames);
+    buffer.samples.assign(samples, samples + static_cast<std::size_t>(channels) * buffer.frames);
+    g_page->host().sound().setIntro(buffer);
+}
