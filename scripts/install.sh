@@ -22,7 +22,23 @@ packages=(
     openbox
     # the Linux package: validating its desktop files and building the .deb
     desktop-file-utils appstream dpkg-dev
+    # the browser page: emscripten, and chromium with Node for its tests
+    emscripten chromium nodejs
 )
+# Node from other sources brings its own npm; Debian's comes as a package of its own.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(npm)
+fi
+
+# The browser tests' one npm package (playwright-core, which drives the installed chromium), as the committed lock
+# file pins it.
+install_npm_packages() {
+    local dir
+    dir="$(dirname "$0")/../tests/web"
+    if [ ! -d "$dir/node_modules/playwright-core" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
 
 missing=()
 for pkg in "${packages[@]}"; do
@@ -32,6 +48,7 @@ for pkg in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    install_npm_packages
     echo "install: every package is present"
     exit 0
 fi
@@ -54,4 +71,5 @@ if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
     echo "install: apt-get could not install: ${missing[*]}" >&2
     exit 1
 fi
+install_npm_packages
 echo "install: done"

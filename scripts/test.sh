@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, and runs every test through CTest.
+# Installs what is missing, builds with warnings as errors, and runs every test through CTest; then the same for the
+# browser build, and the browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install.sh
 export ZB_PRESET="${ZB_PRESET:-ci}"
 scripts/build.sh
 ctest --preset "$ZB_PRESET" -j2 "$@"
+
+# The browser page: the game built with emscripten, its portable unit tests as WebAssembly under Node, and the page
+# in headless chromium.
+scripts/build-web.sh
+ctest --preset web -j2
+(cd tests/web && node --test)

@@ -68,8 +68,11 @@
 
     function sendKey(type, keyCode, code, key) {
         page.keyEvents.push({ type: type, code: code });
-        document.dispatchEvent(new KeyboardEvent(type, { keyCode: keyCode, which: keyCode, code: code, key: key,
-            bubbles: true, cancelable: true }));
+        const event = new KeyboardEvent(type, { code: code, key: key, bubbles: true, cancelable: true });
+        // Browsers leave the legacy key codes of a made-up event at 0; the game reads keys by them.
+        Object.defineProperty(event, 'keyCode', { get: function () { return keyCode; } });
+        Object.defineProperty(event, 'which', { get: function () { return keyCode; } });
+        document.dispatchEvent(event);
     }
 
     function flash(zone) {

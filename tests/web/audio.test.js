@@ -1,0 +1,34 @@
+// Sound in the page: the AudioContext waits for the first gesture, then runs, and the game's samples reach it.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, launchBrowser, openPage, step } = require('./support');
+
+let server, browser;
+before(async () => {
+    server = await startServer();
+    // No autoplay exception: the page must wait for a real gesture, as on any browser.
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+test('the first key press starts the audio, and the intro music reaches it', async () => {
+    const context = await browser.newContext();
+    const page = await openPage(context, server.url);
+    await page.waitForFunction(() => window.zenoblast.introFrames > 0, null, { timeout: 20000 });
+    const before = await page.evaluate(() => window.zenoblast.audio());
+    assert.notEqual(before.state, 'running');
+
+    await page.keyboard.press('Enter');
+    await step(page, 5);
+    await page.waitForFunction(() => window.zenoblast.audio().state === 'running', null, { timeout: 10000 });
+    // The game starts with its intro music: what the context plays is no longer silence.
+    await page.waitForFunction(() => window.zenoblast.audio().peak > 0.05, null, { timeout: 20000 });
+    const after = await page.evaluate(() => window.zenoblast.audio());
+    assert.ok(after.blocks > 0);
+    await context.close();
+});
