@@ -74,8 +74,10 @@ public:
         , m_modeOnly(m_store)
     {
         Clock& clock = options.stepped ? static_cast<Clock&>(m_manualClock) : m_browserClock;
-        m_host = std::make_unique<GameHost>(
-            clock, m_random, m_store, m_audio, m_output, StartupOptions { options.viewerFirst, false });
+        StartupOptions startup;
+        startup.viewerFirst = options.viewerFirst;
+        startup.loadIntro = false; // the page decodes it with the browser's decoder and hands it over
+        m_host = std::make_unique<GameHost>(clock, m_random, m_store, m_audio, m_output, startup);
     }
 
     ~Page()
