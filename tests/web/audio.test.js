@@ -23,6 +23,8 @@ test('the first key press starts the audio, and the intro music reaches it', asy
     const before = await page.evaluate(() => window.zenoblast.audio());
     assert.notEqual(before.state, 'running');
 
+    // The title screen takes keys once it has run a moment.
+    await step(page, 10);
     await page.keyboard.press('Enter');
     await step(page, 5);
     await page.waitForFunction(() => window.zenoblast.audio().state === 'running', null, { timeout: 10000 });
@@ -30,5 +32,6 @@ test('the first key press starts the audio, and the intro music reaches it', asy
     await page.waitForFunction(() => window.zenoblast.audio().peak > 0.05, null, { timeout: 20000 });
     const after = await page.evaluate(() => window.zenoblast.audio());
     assert.ok(after.blocks > 0);
+    assert.equal((await page.evaluate(() => window.zenoblast.state())).scene, 'GameScene');
     await context.close();
 });
