@@ -29,7 +29,7 @@ std::string usageText()
            "                      full until frames keep coming late)\n"
            "  --headless          run without a window at a fixed frame time\n"
            "  --scene NAME        headless: the scene to start (title, game, demo, ships)\n"
-           "  --wave N            the game starts at wave N (1 or more)\n"
+           "  --wave N            the game starts at wave N (1 to 1000000)\n"
            "  --seed N            seed of the random source, for a reproducible run\n"
            "  --frames N          display refreshes to run, then quit (headless default 1)\n"
            "  --dt MS             headless: milliseconds per refresh (default 16.667)\n"
@@ -79,8 +79,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             cl.scene = value;
             headlessOnly.push_back(arg);
         } else if (arg == "--wave") {
-            if (!valueOf(value) || !parseNumber(value, cl.wave) || cl.wave < 1)
-                return fail("--wave needs a whole number of 1 or more");
+            if (!valueOf(value) || !parseNumber(value, cl.wave) || cl.wave < 1 || cl.wave > kMaxStartWave)
+                return fail("--wave needs a whole number from 1 to " + std::to_string(kMaxStartWave));
         } else if (arg == "--seed") {
             std::uint64_t seed = 0;
             if (!valueOf(value) || !parseNumber(value, seed))

@@ -8,6 +8,9 @@
 
 namespace zb {
 
+// The game counts waves up to this; a later start is refused rather than quietly lowered.
+inline constexpr int kMaxStartWave = 1000000;
+
 // What the command line asked for. Defaults are the ones a player gets with no arguments.
 struct CommandLine
 {

@@ -15,13 +15,18 @@
 #include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
+#include "platform/surface/replacing_file.h"
 #include "runner/input_script.h"
 #include "runner/state_dump.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zb {
 namespace {
@@ -30,22 +35,44 @@ namespace {
     // 60 refreshes gives the same picture as drawing them all, at a fraction of the cost of software GL.
     constexpr int kFramesDrawnBeforeScreenshot = 60;
 
-    bool readFile(const std::string& path, std::string& out)
+    // The whole file, or false with the reason: a directory or a file that fails half-way is an error, not an empty
+    // script.
+    bool readFile(const std::string& path, std::string& out, std::string& error)
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = std::strerror(errno);
             return false;
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        out = buffer.str();
+        }
+        struct stat info { };
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            error = std::strerror(EISDIR);
+            return false;
+        }
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = std::strerror(errno);
+                ::close(fd);
+                return false;
+            }
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
         return true;
     }
 
-    bool writeFile(const std::string& path, const std::string& text)
+    // Audio frames rendered once the game has run for this long: the same rounding at every frame and for the
+    // length announced in the WAV header, so the two always meet.
+    std::uint64_t audioFramesAt(double seconds, int sampleRate)
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        return static_cast<bool>(out.flush());
+        return static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * sampleRate));
     }
 
     // GL for screenshots, made only when one is asked for. The screenshot is what the window would show: the
@@ -107,8 +134,9 @@ int runHeadless(const CommandLine& options)
     InputScript input;
     if (!options.inputFile.empty()) {
         std::string text, error;
-        if (!readFile(options.inputFile, text)) {
-            std::fprintf(stderr, "zenoblast: cannot read the input file %s\n", options.inputFile.c_str());
+        if (!readFile(options.inputFile, text, error)) {
+            std::fprintf(
+                stderr, "zenoblast: cannot read the input file %s: %s\n", options.inputFile.c_str(), error.c_str());
             return 2;
         }
         std::optional<InputScript> parsed = parseInputScript(text, &error);
@@ -130,7 +158,25 @@ int runHeadless(const CommandLine& options)
     NullAudioOutput silentOutput;
     const bool recordAudio = !options.audioOut.empty();
     AudioOutput& audioOutput = recordAudio ? static_cast<AudioOutput&>(offlineOutput) : silentOutput;
-    RenderedAudio rendered;
+    const int frames = options.frames.value_or(1);
+    // The sound goes to the file as it is rendered: a long run would not fit in memory as floats.
+    WavFileWriter wav;
+    std::vector<float> block;
+    std::uint64_t audioFramesWritten = 0;
+    if (recordAudio) {
+        const std::uint64_t total = audioFramesAt(frames * options.dtMs / 1000.0, audio.sampleRate());
+        if (total > maxWavFrames(WavEncoding::Pcm16)) {
+            std::fprintf(stderr,
+                "zenoblast: --audio-out: %.0f s of sound is more than a WAV file holds (%.0f s); run fewer frames\n",
+                static_cast<double>(total) / audio.sampleRate(),
+                static_cast<double>(maxWavFrames(WavEncoding::Pcm16)) / audio.sampleRate());
+            return 2;
+        }
+        if (!wav.open(options.audioOut, audio.sampleRate(), WavEncoding::Pcm16, total)) {
+            std::fprintf(stderr, "zenoblast: %s\n", wav.error().c_str());
+            return 1;
+        }
+    }
     // Without a picture there is no GL and no overlay to draw, but the stored display mode still reaches the game
     // (its CRT variants change how it plays), so a run's state does not depend on whether a screenshot was asked for.
     ShaderOverlay modeOnly(store);
@@ -157,16 +203,25 @@ int runHeadless(const CommandLine& options)
                       [&surface, &modeOnly] { publishShaderOverlay(surface.registry(), &modeOnly); });
     }
 
-    const int frames = options.frames.value_or(1);
     std::size_t nextEvent = 0;
+    bool audioFailed = false;
     for (int frame = 0; frame < frames; ++frame) {
         for (; nextEvent < input.events.size() && input.events[nextEvent].frame == frame; ++nextEvent) {
             deliver(input.events[nextEvent], host);
         }
         clock.advance(options.dtMs);
         host.refresh(options.dtMs);
-        if (recordAudio)
-            renderOfflineUntil(audio, (frame + 1) * options.dtMs / 1000.0, rendered);
+        if (recordAudio && !audioFailed) {
+            const std::uint64_t due = audioFramesAt((frame + 1) * options.dtMs / 1000.0, audio.sampleRate());
+            if (due > audioFramesWritten) {
+                const auto count = static_cast<std::size_t>(due - audioFramesWritten);
+                block.resize(count * AudioGraph::CHANNELS);
+                audio.render(block.data(), count);
+                audioFramesWritten = due;
+                // A failed write is reported once at the end; the run itself goes on to its other outputs.
+                audioFailed = !wav.append(block);
+            }
+        }
         if (!options.screenshot.empty() && frame >= frames - kFramesDrawnBeforeScreenshot)
             presenter.draw(surface, clock.nowMs() / 1000.0);
     }
@@ -182,16 +237,16 @@ int runHeadless(const CommandLine& options)
             status = 1;
         }
     }
-    if (recordAudio) {
+    if (recordAudio && !wav.finish()) {
+        std::fprintf(stderr, "zenoblast: %s\n", wav.error().c_str());
+        status = 1;
+    }
+    if (!options.dumpState.empty()) {
         std::string error;
-        if (!writeWav(options.audioOut, rendered, WavEncoding::Pcm16, &error)) {
+        if (!replaceFileContents(options.dumpState, dumpState(surface, frames), &error)) {
             std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
             status = 1;
         }
-    }
-    if (!options.dumpState.empty() && !writeFile(options.dumpState, dumpState(surface, frames))) {
-        std::fprintf(stderr, "zenoblast: cannot write %s\n", options.dumpState.c_str());
-        status = 1;
     }
     return status;
 }

@@ -148,6 +148,13 @@ std::optional<ScriptedEvent> parseEvent(int frame, std::istringstream& words)
     return event;
 }
 
+// A bad line is quoted in the message, but only its start: the file may be anything, of any size.
+std::string quotedStart(const std::string& line)
+{
+    constexpr std::size_t kShown = 60;
+    return "\"" + line.substr(0, kShown) + (line.size() > kShown ? "\"..." : "\"");
+}
+
 } // namespace
 
 std::optional<InputScript> parseInputScript(std::string_view text, std::string* error)
@@ -165,8 +172,8 @@ std::optional<InputScript> parseInputScript(std::string_view text, std::string* 
         if (!event) {
             if (error)
                 *error = "line " + std::to_string(number)
-                    + ": expected \"FRAME down|up KEY\", \"FRAME stick PAD X Y\" or \"FRAME unplug PAD\", got \"" + line
-                    + "\"";
+                    + ": expected \"FRAME down|up KEY\", \"FRAME stick PAD X Y\" or \"FRAME unplug PAD\", got "
+                    + quotedStart(line);
             return std::nullopt;
         }
         script.events.push_back(*event);

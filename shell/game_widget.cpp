@@ -1,6 +1,7 @@
 #include "shell/game_widget.h"
 
 #include "game/core/constants.h"
+#include "platform/render/png_writer.h"
 #include "platform/surface/keyboard.h"
 #include "shell/hint_painter.h"
 
@@ -158,8 +159,12 @@ void GameWidget::saveScreenshot()
     gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
     gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
     // GL's rows run bottom to top.
-    if (!image.mirrored(false, true).save(m_screenshotPath, "PNG"))
-        std::fprintf(stderr, "zenoblast: cannot write %s\n", qPrintable(m_screenshotPath));
+    const QImage picture = image.mirrored(false, true);
+    const std::span<const std::uint8_t> rgba(picture.constBits(), static_cast<std::size_t>(picture.sizeInBytes()));
+    std::string error;
+    m_screenshotFailed = !writePng(m_screenshotPath.toStdString(), w, h, rgba, &error);
+    if (m_screenshotFailed)
+        std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
 }
 
 void GameWidget::keyPressEvent(QKeyEvent* event)

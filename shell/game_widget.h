@@ -31,6 +31,7 @@ public:
     // With a frame limit: the window's last frame as PNG, exactly as shown.
     void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
     int framesRun() const { return m_framesRun; }
+    bool screenshotFailed() const { return m_screenshotFailed; }
     // The font family of the full-screen hint.
     void setHintFont(QString family) { m_hintFamily = std::move(family); }
 
@@ -59,6 +60,7 @@ private:
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
     int m_framesRun = 0;
     QString m_screenshotPath;
+    bool m_screenshotFailed = false;
     QString m_hintFamily;
     QElapsedTimer m_sinceLastFrame;
     QTimer m_frameTimer;

@@ -4,6 +4,7 @@
 #include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
+#include "platform/surface/replacing_file.h"
 #include "runner/command_line.h"
 #include "runner/headless_runner.h"
 #include "runner/state_dump.h"
@@ -14,6 +15,7 @@
 #include "shell/menu_bar.h"
 #include "shell/qt_audio_output.h"
 #include "shell/shell_window.h"
+#include "shell/startup_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -35,7 +38,16 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     format.setStencilBufferSize(0);
     QSurfaceFormat::setDefaultFormat(format);
 
+    if (const std::optional<std::string> problem = zb::missingDisplay()) {
+        std::fprintf(stderr, "zenoblast: %s\n", problem->c_str());
+        return 1;
+    }
+    std::optional<zb::FatalStartupErrors> startingUp(std::in_place);
     QApplication app(argc, argv);
+    if (const std::optional<std::string> problem = zb::unusableGl()) {
+        std::fprintf(stderr, "zenoblast: %s\n", problem->c_str());
+        return 1;
+    }
     QApplication::setApplicationName(QString::fromStdString(description.productName));
     QApplication::setApplicationVersion(QString::fromStdString(description.version));
     // Lets the desktop match the window to its installed desktop file and icon.
@@ -124,16 +136,18 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     else
         window.show();
     game->setFocus();
-    const int status = app.exec();
+    startingUp.reset();
+    int status = app.exec();
     const int framesRun = game->framesRun();
+    if (game->screenshotFailed())
+        status = 1;
     // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
     // both are still there.
     delete game;
     if (!options.dumpState.empty()) {
-        std::ofstream out(options.dumpState, std::ios::binary | std::ios::trunc);
-        out << zb::dumpState(host.surface(), framesRun);
-        if (!out.flush()) {
-            std::fprintf(stderr, "zenoblast: cannot write %s\n", options.dumpState.c_str());
+        std::string error;
+        if (!zb::replaceFileContents(options.dumpState, zb::dumpState(host.surface(), framesRun), &error)) {
+            std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
             return 1;
         }
     }

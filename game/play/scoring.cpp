@@ -84,16 +84,15 @@ std::optional<long long> parseHighScore(std::string_view text)
 
 bool storeHighScore(KeyValueStore& store, long long score)
 {
-    const std::optional<std::string> stored = store.get(HIGH_SCORE_KEY);
-    std::optional<long long> best = 0;
-    if (stored && !stored->empty()) {
-        best = parseHighScore(*stored);
-    } else if (!stored) {
-        // Absent reads as 0; present but unreadable must not be overwritten with a score that may be lower.
-        const std::vector<std::string> keys = store.keys();
-        if (std::find(keys.begin(), keys.end(), HIGH_SCORE_KEY) != keys.end())
-            best.reset();
+    // Absent reads as 0; present but unreadable must not be overwritten with a score that may be lower.
+    const StoredText stored = store.read(HIGH_SCORE_KEY);
+    if (stored.state == StoredText::State::Unreadable) {
+        std::fprintf(stderr, "[GAME] stored high score cannot be read; left as it is\n");
+        return false;
     }
+    std::optional<long long> best = 0;
+    if (stored.state == StoredText::State::Present && !stored.text.empty())
+        best = parseHighScore(stored.text);
     if (!best) {
         std::fprintf(stderr, "[GAME] stored high score is not a number; left as it is\n");
         return false;

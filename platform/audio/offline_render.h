@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/audio/audio_graph.h"
+#include "platform/surface/replacing_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,5 +37,32 @@ enum class WavEncoding { Pcm16, Float32 };
 // Writes a RIFF WAVE file of interleaved stereo samples. Pcm16 clips to [-1, 1]. On failure answers false with the
 // reason in *error and an "[AUDIO]" log line.
 bool writeWav(const std::string& path, const RenderedAudio& audio, WavEncoding encoding, std::string* error);
+
+// The longest stereo sound, in frames, that one WAV file can hold: its sizes are 32-bit.
+std::uint64_t maxWavFrames(WavEncoding encoding);
+
+// A WAV file written block by block as the sound is rendered, so a long run never holds all of it in memory. The
+// length is given up front (the header comes first and a pipe cannot be rewound); the file is put in place only by
+// finish(), and only when exactly that many frames came.
+class WavFileWriter
+{
+public:
+    bool open(const std::string& path, int sampleRate, WavEncoding encoding, std::uint64_t frames);
+    bool append(std::span<const float> interleaved);
+    bool finish();
+
+    const std::string& error() const { return m_error; }
+
+private:
+    bool fail(const std::string& message);
+
+    ReplacingFile m_file;
+    WavEncoding m_encoding = WavEncoding::Pcm16;
+    std::uint64_t m_expected = 0; // frames
+    std::uint64_t m_written = 0; // frames
+    std::string m_buffer;
+    std::string m_error;
+    bool m_failed = false;
+};
 
 } // namespace zb

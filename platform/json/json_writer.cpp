@@ -7,6 +7,38 @@
 #include <cstdlib>
 
 namespace zb {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of text (RFC 3629: no overlong forms, no surrogates,
+// nothing above U+10FFFF), or 0 when it is not one.
+std::size_t validUtf8Length(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+} // namespace
 
 void JsonWriter::beforeValue()
 {
@@ -126,7 +158,22 @@ JsonWriter& JsonWriter::null()
 void JsonWriter::writeString(std::string_view text)
 {
     m_out += '"';
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // Stored values and file names come from outside; a byte that is not UTF-8 would make the whole
+            // document unreadable, so it becomes U+FFFD.
+            const std::size_t length = validUtf8Length(text.substr(i));
+            if (length == 0) {
+                m_out += "\\ufffd";
+                ++i;
+            } else {
+                m_out.append(text.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
+        ++i;
         switch (c) {
         case '"':
             m_out += "\\\"";
@@ -149,7 +196,7 @@ void JsonWriter::writeString(std::string_view text)
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
                 m_out += escaped;
             } else {
-                m_out += c; // UTF-8 passes through unchanged
+                m_out += c;
             }
         }
     }

@@ -1,8 +1,8 @@
 #include "platform/render/png_writer.h"
 
-#include <cerrno>
+#include "platform/surface/replacing_file.h"
+
 #include <cstdio>
-#include <cstring>
 #include <stb_image_write.h>
 
 namespace zb {
@@ -29,11 +29,17 @@ bool writePng(const std::string& path, int width, int height, std::span<const st
         return fail(error,
             "cannot write " + path + ": " + std::to_string(rgba.size()) + " bytes given for " + std::to_string(width)
                 + " x " + std::to_string(height) + " RGBA px (" + std::to_string(expected) + " bytes)");
-    errno = 0;
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        const int cause = errno;
-        return fail(error, "cannot write " + path + ": " + (cause ? std::strerror(cause) : "PNG encoding failed"));
-    }
+    // Encoded in memory first, so the file is written through one checked path and a failed write leaves any old
+    // picture whole.
+    std::string encoded;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &encoded, width, height, 4, rgba.data(), width * 4))
+        return fail(error, "cannot write " + path + ": PNG encoding failed");
+    std::string writeError;
+    if (!replaceFileContents(path, encoded, &writeError))
+        return fail(error, writeError);
     return true;
 }
 

@@ -1,13 +1,17 @@
 #include "platform/surface/file_key_value_store.h"
 
+#include "platform/surface/replacing_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -66,26 +70,91 @@ fs::path FileKeyValueStore::defaultDirectory()
 
 std::optional<std::string> FileKeyValueStore::get(std::string_view key) const
 {
+    StoredText stored = read(key);
+    if (stored.state != StoredText::State::Present)
+        return std::nullopt;
+    return std::move(stored.text);
+}
+
+StoredText FileKeyValueStore::read(std::string_view key) const
+{
+    using State = StoredText::State;
     if (!isValidStoreKey(key)) {
         logRefusedKey(key);
-        return std::nullopt;
+        return { State::Unreadable, {} };
     }
     if (m_directory.empty())
-        return std::nullopt;
+        return {};
+    // Only "no such file" means absent. Opening the file itself answers that without listing the directory, which
+    // a directory of mode 0300 does not allow; a FIFO must not block the game, hence O_NONBLOCK.
     const fs::path path = m_directory / std::string(key);
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        std::fprintf(stderr, "[STORE] could not read %s\n", path.c_str());
-        return std::nullopt;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return {};
+        std::fprintf(stderr, "[STORE] cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return { State::Unreadable, {} };
     }
-    return std::move(contents).str();
+    struct stat info
+    {
+    };
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "[STORE] cannot read %s: not a regular file\n", path.c_str());
+        return { State::Unreadable, {} };
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            std::fprintf(stderr, "[STORE] cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+            return { State::Unreadable, {} };
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return { State::Present, std::move(text) };
+}
+
+void FileKeyValueStore::removeLeftovers() const
+{
+    // Our temporary names: "." + key + "." + six characters from mkstemp. Anything else is not ours to remove.
+    const auto isOurTemporary = [](std::string_view name) {
+        if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.')
+            return false;
+        const std::string_view suffix = name.substr(name.size() - 6);
+        const bool randomPart = std::all_of(suffix.begin(), suffix.end(),
+            [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+        return randomPart && isValidStoreKey(name.substr(1, name.size() - 8));
+    };
+    // A write holds its lock from the moment its file exists; the age test also covers the instant in between.
+    constexpr time_t kMinimumAgeSec = 10;
+
+    FileDescriptor dirFd(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() < 0)
+        return;
+    DIR* dir = ::fdopendir(::dup(dirFd.get()));
+    if (!dir)
+        return; // not listable (mode 0300): nothing is cleaned, nothing else changes
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!isOurTemporary(name))
+            continue;
+        FileDescriptor fd(::openat(dirFd.get(), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat info
+        {
+        };
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+            || now - info.st_mtime < kMinimumAgeSec)
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd.get(), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool FileKeyValueStore::set(std::string_view key, std::string_view value)
@@ -102,18 +171,30 @@ bool FileKeyValueStore::set(std::string_view key, std::string_view value)
     if (dirError)
         return fail("cannot create the store directory", m_directory, dirError.value());
 
+    removeLeftovers();
+
     const fs::path target = m_directory / std::string(key);
+    struct stat oldInfo
+    {
+    };
+    const mode_t mode = ::stat(target.c_str(), &oldInfo) == 0 && S_ISREG(oldInfo.st_mode)
+        ? (oldInfo.st_mode & 07777)
+        : static_cast<mode_t>(newFileMode());
     // The leading dot keeps the temporary name out of the key space, so keys() never lists it.
     std::string temp = (m_directory / ("." + std::string(key) + ".XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(temp.data()));
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return fail("cannot create a file in", m_directory, errno);
+    // Held until the file is renamed or removed, and dropped by the kernel if this process dies.
+    ::flock(fd.get(), LOCK_EX);
 
     const auto abandon = [&](std::string_view what, int error) {
         fd.close();
         ::unlink(temp.c_str());
         return fail(what, target, error);
     };
+    if (::fchmod(fd.get(), mode) != 0)
+        return abandon("cannot set the permissions of", errno);
     if (!writeBytes(fd.get(), value))
         return abandon("cannot write the new value of", errno);
     if (::fsync(fd.get()) != 0)

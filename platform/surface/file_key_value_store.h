@@ -10,6 +10,10 @@ namespace zb {
 // and renamed over the old file, so a crash or a full disk at any moment leaves either the old value or the new
 // one, never a mix. The directory is made on the first write if missing. When it cannot be made or written, set()
 // returns false and the failure is logged once; the game goes on without persistence.
+//
+// A write that is killed half-way leaves its temporary file behind. Each write locks its own temporary file for as
+// long as it exists, so the next write can tell a dead writer's leftover (old, unlocked) from one still in progress
+// and removes only those. A replaced value keeps its file's permission bits.
 class FileKeyValueStore : public KeyValueStore
 {
 public:
@@ -20,6 +24,7 @@ public:
     static std::filesystem::path defaultDirectory();
 
     std::optional<std::string> get(std::string_view key) const override;
+    StoredText read(std::string_view key) const override;
     bool set(std::string_view key, std::string_view value) override;
     std::vector<std::string> keys() const override;
 
@@ -31,6 +36,7 @@ protected:
     virtual bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 private:
+    void removeLeftovers() const;
     bool fail(std::string_view what, const std::filesystem::path& path, int error);
 
     std::filesystem::path m_directory;

@@ -16,6 +16,16 @@ bool isValidStoreKey(std::string_view key)
     });
 }
 
+StoredText KeyValueStore::read(std::string_view key) const
+{
+    if (!isValidStoreKey(key))
+        return { StoredText::State::Unreadable, {} };
+    std::optional<std::string> value = get(key);
+    if (!value)
+        return {};
+    return { StoredText::State::Present, std::move(*value) };
+}
+
 std::optional<std::string> MemoryKeyValueStore::get(std::string_view key) const
 {
     const auto it = m_values.find(key);

@@ -1,12 +1,11 @@
 #include "tests/e2e/run_program.h"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +40,12 @@ namespace {
 
 int runZenoblast(const std::vector<std::string>& args, std::string* output)
 {
-    std::string command = quote(ZB_EXECUTABLE);
+    return runZenoblastWith({}, args, output);
+}
+
+int runZenoblastWith(const std::string& shellPrefix, const std::vector<std::string>& args, std::string* output)
+{
+    std::string command = shellPrefix + quote(ZB_EXECUTABLE);
     for (const std::string& arg : args)
         command += " " + quote(arg);
     command += " 2>&1";
@@ -68,7 +72,10 @@ JsonValue readJsonFile(const std::string& path)
     return *value;
 }
 
-void writeTextFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void writeTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
 
 int Picture::peak(int x0, int y0, int x1, int y1) const
 {
@@ -76,7 +83,8 @@ int Picture::peak(int x0, int y0, int x1, int y1) const
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
             for (int c = 0; c < 3; ++c)
-                best = std::max(best, int(rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(c)]));
+                best = std::max(
+                    best, int(rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(c)]));
     return best;
 }
 

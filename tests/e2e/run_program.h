@@ -2,10 +2,9 @@
 
 #include "tests/support/json_value.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,8 @@ private:
 
 // Runs the zenoblast executable with these arguments (shell-quoted here) and answers its exit status.
 int runZenoblast(const std::vector<std::string>& args, std::string* output = nullptr);
+// The same, after a shell prefix (limits, a change of user) that ends by running the program.
+int runZenoblastWith(const std::string& shellPrefix, const std::vector<std::string>& args, std::string* output);
 
 JsonValue readJsonFile(const std::string& path);
 void writeTextFile(const std::string& path, const std::string& text);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zb {
@@ -273,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, HighScoreText,
         ParseCase { "TooLarge", "99999999999999999999999", std::nullopt }),
     test::CaseName {});
 
-// A store whose value exists but cannot be read, or that refuses every write.
+// A store whose value exists but cannot be read, or that refuses every write. Like a directory of mode 0300, it
+// never lists an unreadable value among its keys.
 class TroubledStore final : public KeyValueStore
 {
 public:
@@ -283,6 +285,12 @@ public:
     int writes = 0;
 
     std::optional<std::string> get(std::string_view) const override { return unreadable ? std::nullopt : value; }
+    StoredText read(std::string_view key) const override
+    {
+        if (value && unreadable)
+            return { StoredText::State::Unreadable, {} };
+        return KeyValueStore::read(key);
+    }
     bool set(std::string_view, std::string_view v) override
     {
         ++writes;
@@ -293,7 +301,8 @@ public:
     }
     std::vector<std::string> keys() const override
     {
-        return value ? std::vector<std::string> { std::string(HIGH_SCORE_KEY) } : std::vector<std::string> {};
+        return value && !unreadable ? std::vector<std::string> { std::string(HIGH_SCORE_KEY) }
+                                    : std::vector<std::string> {};
     }
 };
 
@@ -334,6 +343,56 @@ TEST(HighScoreStore, FileKeepsTheBestOfSeveralGamesAndLeavesGarbageAlone)
     EXPECT_EQ(store.get(HIGH_SCORE_KEY), garbage);
     std::filesystem::remove_all(dir);
 }
+
+// Forms of a stored best that exist but cannot be read, made so that they cannot be read even by root (the
+// tests run as root in CI, where permission bits do not stop a read).
+enum class Unreadable { SymlinkLoop, Directory, Fifo };
+
+class UnreadableHighScore : public testing::TestWithParam<Unreadable>
+{
+};
+
+TEST_P(UnreadableHighScore, IsKeptAndNotReplacedByAnyScore)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zb-unreadable-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path value = dir / std::string(HIGH_SCORE_KEY);
+    switch (GetParam()) {
+    case Unreadable::SymlinkLoop:
+        fs::create_symlink(value.filename(), value);
+        break;
+    case Unreadable::Directory:
+        fs::create_directory(value);
+        break;
+    case Unreadable::Fifo:
+        ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
+        break;
+    }
+    const fs::file_type before = fs::symlink_status(value).type();
+
+    FileKeyValueStore store(dir);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(storeHighScore(store, 500));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fs::symlink_status(value).type(), before);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(HighScoreStore, UnreadableHighScore,
+    testing::Values(Unreadable::SymlinkLoop, Unreadable::Directory, Unreadable::Fifo),
+    [](const testing::TestParamInfo<Unreadable>& row) {
+        switch (row.param) {
+        case Unreadable::SymlinkLoop:
+            return std::string("symlink_loop");
+        case Unreadable::Directory:
+            return std::string("directory");
+        case Unreadable::Fifo:
+            return std::string("fifo");
+        }
+        return std::string();
+    });
 
 TEST_F(GameSceneTest, ADemoGameStoresItsScoreToo)
 {

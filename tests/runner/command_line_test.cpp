@@ -84,6 +84,8 @@ namespace {
                         BadCase { "scene_missing_value", { "--headless", "--scene" } },
                         BadCase { "wave_zero", { "--wave", "0" } }, BadCase { "wave_text", { "--wave", "five" } },
                         BadCase { "wave_trailing", { "--wave", "5x" } },
+                        BadCase { "wave_past_the_last", { "--wave", "1000001" } },
+                        BadCase { "wave_overflow", { "--wave", "99999999999" } },
                         BadCase { "seed_negative", { "--seed", "-1" } },
                         BadCase { "frames_negative", { "--headless", "--frames", "-3" } },
                         BadCase { "dt_zero", { "--headless", "--dt", "0" } },
@@ -96,6 +98,13 @@ namespace {
                         BadCase { "quality_unknown", { "--quality", "fast" } },
                         BadCase { "quality_missing_value", { "--quality" } }),
         test::CaseName {});
+
+    TEST(CommandLine, TheLastStartingWaveIsTaken)
+    {
+        const ParsedCommandLine p = parse({ "--wave", "1000000" });
+        ASSERT_TRUE(p.options) << p.error;
+        EXPECT_EQ(p.options->wave, kMaxStartWave);
+    }
 
     TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame)
     {
@@ -183,6 +192,21 @@ namespace {
             EXPECT_FALSE(parseInputScript(std::string("0 down Z\n") + text, &error)) << text;
             EXPECT_NE(error.find("line 2"), std::string::npos) << error;
         }
+    }
+
+    TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
+    {
+        for (const std::size_t length : { std::size_t(61), std::size_t(10) << 20 }) {
+            std::string error;
+            EXPECT_FALSE(parseInputScript("1 down " + std::string(length, 'Q') + "\n", &error));
+            EXPECT_NE(error.find("line 1"), std::string::npos);
+            EXPECT_LT(error.size(), 200u) << length;
+            EXPECT_NE(error.find("\"1 down QQQ"), std::string::npos) << error;
+            EXPECT_NE(error.find("..."), std::string::npos);
+        }
+        std::string error;
+        EXPECT_FALSE(parseInputScript("1 down Q\n", &error));
+        EXPECT_NE(error.find("got \"1 down Q\""), std::string::npos) << error;
     }
 
 } // namespace

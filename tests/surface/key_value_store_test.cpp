@@ -1,13 +1,18 @@
 #include "platform/surface/file_key_value_store.h"
 #include "tests/support/case_name.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zb {
@@ -235,6 +240,86 @@ TEST(FileKeyValueStore, TemporaryFilesLeftByACrashAreNotKeys)
     std::ofstream(dir.path() / ".zenoblast-highscore.Ab12Cd") << "999";
     EXPECT_EQ(store.keys(), std::vector<std::string> { "zenoblast-highscore" });
     EXPECT_EQ(store.get("zenoblast-highscore"), "10");
+}
+
+// Ages a file as if it had been left by a run long gone.
+void makeOld(const fs::path& path)
+{
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+}
+
+TEST(FileKeyValueStore, TheNextWriteRemovesOnlyOurOwnDeadLeftovers)
+{
+    TempDir dir;
+    FileKeyValueStore store(dir.path());
+    ASSERT_TRUE(store.set("zenoblast-highscore", "10"));
+    // Left by writes that were killed, of this key and of another.
+    for (const char* name :
+        { ".zenoblast-highscore.Ab12Cd", ".zenoblast-highscore.zzzzzz", ".zenoblast-display-mode.Q1w2E3" }) {
+        std::ofstream(dir.path() / name) << "999";
+        makeOld(dir.path() / name);
+    }
+    // Not ours, or not dead: a file of the user's, names that only look alike, a write that is young, one that is
+    // still locked by its writer.
+    const std::vector<std::string> kept = { "notes.txt", ".zenoblast-highscore.Ab12C", ".zenoblast-highscore.Ab-2Cd",
+        "..zenoblast-highscore.Ab12Cd", ".zenoblast-highscore.Young1", ".zenoblast-highscore.Locked" };
+    for (const std::string& name : kept) {
+        std::ofstream(dir.path() / name) << "1";
+        if (name != ".zenoblast-highscore.Young1")
+            makeOld(dir.path() / name);
+    }
+    const int lockedFd = ::open((dir.path() / ".zenoblast-highscore.Locked").c_str(), O_RDONLY);
+    ASSERT_GE(lockedFd, 0);
+    ASSERT_EQ(::flock(lockedFd, LOCK_EX), 0);
+
+    ASSERT_TRUE(store.set("zenoblast-display-mode", "crt"));
+    ::close(lockedFd);
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    expected.push_back("zenoblast-display-mode");
+    expected.push_back("zenoblast-highscore");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(store.get("zenoblast-highscore"), "10");
+}
+
+TEST(FileKeyValueStore, ARewrittenValueKeepsItsPermissions)
+{
+    TempDir dir;
+    FileKeyValueStore store(dir.path());
+    for (const fs::perms mode : { fs::perms(0644), fs::perms(0640), fs::perms(0600), fs::perms(0444) }) {
+        ASSERT_TRUE(store.set("zenoblast-highscore", "10"));
+        fs::permissions(dir.path() / "zenoblast-highscore", mode);
+        ASSERT_TRUE(store.set("zenoblast-highscore", "20"));
+        EXPECT_EQ(fs::status(dir.path() / "zenoblast-highscore").permissions(), mode) << int(mode);
+        fs::permissions(dir.path() / "zenoblast-highscore", fs::perms(0644));
+    }
+    // A new value gets the permissions of any new file, not those of a private temporary file.
+    const mode_t old = ::umask(022);
+    ASSERT_TRUE(store.set("zenoblast-display-mode", "crt"));
+    ::umask(old);
+    EXPECT_EQ(fs::status(dir.path() / "zenoblast-display-mode").permissions(), fs::perms(0644));
+}
+
+TEST(FileKeyValueStore, AbsentAndUnreadableAreTold)
+{
+    TempDir dir;
+    FileKeyValueStore store(dir.path());
+    EXPECT_EQ(store.read("zenoblast-highscore").state, StoredText::State::Absent);
+    ASSERT_TRUE(store.set("zenoblast-highscore", "7"));
+    const StoredText present = store.read("zenoblast-highscore");
+    EXPECT_EQ(present.state, StoredText::State::Present);
+    EXPECT_EQ(present.text, "7");
+    fs::create_directory(dir.path() / "zenoblast-display-mode");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.read("zenoblast-display-mode").state, StoredText::State::Unreadable);
+    EXPECT_EQ(store.read("../escape").state, StoredText::State::Unreadable);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileKeyValueStore(dir.path() / "missing").read("zenoblast-highscore").state, StoredText::State::Absent);
 }
 
 class EnvVar

@@ -1,0 +1,69 @@
+// The real window on machines where it cannot run: a display whose GL is missing or too old. The program must say
+// so in one line and exit with status 1, not abort or crash inside Qt or the GL loader.
+
+#include "tests/e2e/run_program.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace zb::test {
+namespace {
+
+struct BrokenGlCase
+{
+    const char* name;
+    const char* environment;
+    const char* says;
+};
+
+class BrokenGl : public testing::TestWithParam<BrokenGlCase>
+{
+};
+
+TEST_P(BrokenGl, SaysWhatIsWrongInOneLineAndExitsWithOne)
+{
+    ScratchDir dir;
+    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' env " + std::string(GetParam().environment)
+        + " '" + ZB_EXECUTABLE + "' --frames 30 --store " + (dir / "store") + " --dump-state " + (dir / "s.json")
+        + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer {};
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal:\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    const std::size_t at = output.find("zenoblast: ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    EXPECT_NE(line.find(GetParam().says), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(dir / "s.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, BrokenGl,
+    testing::Values(BrokenGlCase { "no_driver", "LIBGL_DRIVERS_PATH=/nonexistent", "OpenGL" },
+        BrokenGlCase { "gl_1_1", "MESA_GL_VERSION_OVERRIDE=1.1 MESA_GLSL_VERSION_OVERRIDE=100", "OpenGL 1.1" }),
+    [](const testing::TestParamInfo<BrokenGlCase>& row) { return std::string(row.param.name); });
+
+TEST(Window, AScreenshotThatCannotBeWrittenEndsWithOne)
+{
+    ScratchDir dir;
+    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' '" + std::string(ZB_EXECUTABLE)
+        + "' --frames 20 --store " + (dir / "store") + " --screenshot /dev/full > " + (dir / "log.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream log(dir / "log.txt");
+    const std::string text { std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>() };
+    EXPECT_NE(text.find("zenoblast: cannot write /dev/full"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace zb::test
