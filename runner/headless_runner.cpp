@@ -100,8 +100,7 @@ namespace {
 
         void draw(const Surface& surface, double nowSec)
         {
-            const std::vector<const MeshLayer*> layers = surface.layersInDrawOrder();
-            renderer.drawFrame(layers, surface.textsInDrawOrder(), GameConstants.COLORS.BG);
+            renderer.drawFrame(surface.displayList(), surface.textures(), GameConstants.COLORS.BG);
             overlay->show(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, nowSec);
         }
     };

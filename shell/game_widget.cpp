@@ -23,8 +23,9 @@ int pageKeyCode(int qtKey)
     case Qt::Key_Space:
         return KeyCode::Space;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
         return KeyCode::Enter;
+    case Qt::Key_Enter: // the keypad's
+        return KeyCode::NumpadEnter;
     case Qt::Key_Escape:
         return KeyCode::Escape;
     case Qt::Key_Left:
@@ -107,8 +108,7 @@ void GameWidget::paintGL()
     // inside paintGL.
     m_host.refresh(elapsedMs);
     if (m_glReady) {
-        const std::vector<const MeshLayer*> layers = m_host.surface().layersInDrawOrder();
-        m_renderer->drawFrame(layers, m_host.surface().textsInDrawOrder(), GameConstants.COLORS.BG);
+        m_renderer->drawFrame(m_host.surface().displayList(), m_host.surface().textures(), GameConstants.COLORS.BG);
         const qreal ratio = devicePixelRatioF();
         const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
         const DisplaySize natural { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };

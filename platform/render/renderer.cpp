@@ -202,15 +202,76 @@ void Renderer::drawFrame(std::span<const MeshLayer* const> layersInDrawOrder,
 {
     assert(m_meshProgram && "Renderer::init must succeed before drawing");
     orderByDepth(layersInDrawOrder);
+    beginFrame(clear);
+    uploadVertices();
+    bindMeshState();
+    int first = 0;
+    for (const MeshLayer* layer : m_order) {
+        drawLayer(*layer, first);
+        first += static_cast<int>(layer->vertices().size());
+    }
+    unbindMeshState();
 
+    // ---- Text objects ------------------------------------------------------------------------------------------
+    // Text is drawn here, after every layer, into the frame: m_frameFramebuffer is bound, the viewport covers the
+    // frame and blending is on. Text rendering sets its own program, buffers and blend function.
+    // ------------------------------------------------------------------------------------------------------------
+    m_textRenderer.draw(textsInDrawOrder, kFrameWidth, kFrameHeight);
+
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+}
+
+void Renderer::drawFrame(std::span<const DisplayItem> displayList, const Textures& textures, Color clear)
+{
+    assert(m_meshProgram && "Renderer::init must succeed before drawing");
+    m_order.clear();
+    m_texts.clear();
+    for (const DisplayItem& item : displayList) {
+        if (item.layer)
+            m_order.push_back(item.layer);
+        else if (item.text)
+            m_texts.push_back(item.text);
+    }
+    beginFrame(clear);
+    uploadVertices();
+
+    // Layers and pictures interleave by depth; the mesh program's state is bound again after each picture.
+    bool meshBound = false;
+    int first = 0;
+    for (const DisplayItem& item : displayList) {
+        if (item.layer) {
+            if (!meshBound)
+                bindMeshState();
+            meshBound = true;
+            drawLayer(*item.layer, first);
+            first += static_cast<int>(item.layer->vertices().size());
+        } else if (item.image) {
+            if (meshBound)
+                unbindMeshState();
+            meshBound = false;
+            m_imageRenderer.draw(*item.image, textures.get(item.image->textureKey), kFrameWidth, kFrameHeight);
+        }
+    }
+    if (meshBound)
+        unbindMeshState();
+
+    m_textRenderer.draw(m_texts, kFrameWidth, kFrameHeight);
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+}
+
+void Renderer::beginFrame(Color clear)
+{
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameFramebuffer);
     glViewport(0, 0, kFrameWidth, kFrameHeight);
     resetDrawState();
     glClearColor(channel(clear, 16), channel(clear, 8), channel(clear, 0), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+}
 
-    uploadVertices();
-
+void Renderer::bindMeshState()
+{
     glUseProgram(m_meshProgram);
     glUniform2f(m_frameSizeUniform, static_cast<GLfloat>(kFrameWidth), static_cast<GLfloat>(kFrameHeight));
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
@@ -224,26 +285,14 @@ void Renderer::drawFrame(std::span<const MeshLayer* const> layersInDrawOrder,
     glEnableVertexAttribArray(kColorAttribute);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
+}
 
-    int first = 0;
-    for (const MeshLayer* layer : m_order) {
-        drawLayer(*layer, first);
-        first += static_cast<int>(layer->vertices().size());
-    }
-
+void Renderer::unbindMeshState()
+{
     glDisableVertexAttribArray(kPositionAttribute);
     glDisableVertexAttribArray(kBandAttribute);
     glDisableVertexAttribArray(kColorAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    // ---- Text objects ------------------------------------------------------------------------------------------
-    // Text is drawn here, after every layer, into the frame: m_frameFramebuffer is bound, the viewport covers the
-    // frame and blending is on. Text rendering sets its own program, buffers and blend function.
-    // ------------------------------------------------------------------------------------------------------------
-    m_textRenderer.draw(textsInDrawOrder, kFrameWidth, kFrameHeight);
-
-    glDisable(GL_BLEND);
-    glUseProgram(0);
 }
 
 void Renderer::uploadVertices()

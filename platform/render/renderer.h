@@ -2,8 +2,11 @@
 
 #include "platform/gfx/color.h"
 #include "platform/gfx/mesh_layer.h"
+#include "platform/render/image_renderer.h"
 #include "platform/render/text_renderer.h"
+#include "platform/surface/display_list.h"
 #include "platform/surface/text_object.h"
+#include "platform/surface/textures.h"
 
 #include <cstdint>
 #include <span>
@@ -51,6 +54,13 @@ public:
         std::span<const TextObject* const> textsInDrawOrder, Color clear);
     TextRenderer& textRenderer() { return m_textRenderer; }
 
+    // A scene's whole display list (the surface's displayList(), already in draw order): layers and images in the
+    // order given, pictures looked up in textures; then the texts over everything, in the order given. (The
+    // surface's texts are the HUD, which always lies on top; drawing them in one pass keeps their texture cache in
+    // one place.)
+    void drawFrame(std::span<const DisplayItem> displayList, const Textures& textures, Color clear);
+    ImageRenderer& imageRenderer() { return m_imageRenderer; }
+
     GlName frameTexture() const { return m_frameTexture; } // RGBA8, linear filtering, clamped to the edge
     GlName frameFramebuffer() const { return m_frameFramebuffer; }
 
@@ -62,7 +72,10 @@ public:
     std::vector<std::uint8_t> readPixels();
 
 private:
+    void beginFrame(Color clear);
     void uploadVertices();
+    void bindMeshState();
+    void unbindMeshState();
     void drawLayer(const MeshLayer& layer, int firstVertex);
     void orderByDepth(std::span<const MeshLayer* const> layers);
 
@@ -77,7 +90,9 @@ private:
     std::size_t m_vertexCapacity = 0; // vertices m_vertexBuffer can hold
     GlName m_quadBuffer = 0; // the copy's full-viewport triangle strip
     std::vector<const MeshLayer*> m_order; // this frame's layers by depth; storage kept across frames
+    std::vector<const TextObject*> m_texts; // this frame's texts from a display list; storage kept across frames
     TextRenderer m_textRenderer;
+    ImageRenderer m_imageRenderer;
 };
 
 } // namespace zb

@@ -23,6 +23,8 @@ std::string_view keyCodeName(int code)
         return "Tab";
     case KeyCode::Enter:
         return "Enter";
+    case KeyCode::NumpadEnter:
+        return "NumpadEnter";
     case KeyCode::Shift:
         return "ShiftLeft";
     case 17:

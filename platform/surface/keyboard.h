@@ -20,6 +20,9 @@ inline constexpr int Right = 39;
 inline constexpr int Down = 40;
 inline constexpr int M = 77;
 inline constexpr int Z = 90;
+// The keypad's Enter: the page reports it with Enter's key code and its own name, so only page-level listeners
+// (and the first-in-line filter) see this code; key state and the scene's listeners see it as Enter.
+inline constexpr int NumpadEnter = 0x100 + Enter;
 } // namespace KeyCode
 
 // The page's name for a key code (KeyboardEvent.code): "Space", "Enter", "Escape", "ArrowLeft", "KeyZ", "Digit1",

@@ -3,6 +3,7 @@
 #include "platform/surface/surface.h"
 
 #include <cassert>
+#include <cstdio>
 
 namespace zb {
 
@@ -67,6 +68,15 @@ SceneTime& Scene::time()
 {
     assert(m_surface);
     return m_time;
+}
+
+bool Scene::loadImage(const std::string& key, std::string_view path)
+{
+    std::string error;
+    if (surface().textures().load(key, path, &error))
+        return true;
+    std::fprintf(stderr, "[SURFACE] cannot load the picture \"%s\": %s\n", key.c_str(), error.c_str());
+    return false;
 }
 
 void Scene::startScene(std::string_view key, Values data)

@@ -69,6 +69,10 @@ public:
     KeyValueStore& store();
     SceneTime& time();
 
+    // Makes the PNG asset at path available under key for addImage (surface.textures()); a key already loaded is
+    // kept. False, with a tagged log line, when the asset cannot be read: images naming the key then draw nothing.
+    bool loadImage(const std::string& key, std::string_view path);
+
     // Queued; done at the start of the next refresh.
     void startScene(std::string_view key, Values data = {});
 

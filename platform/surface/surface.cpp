@@ -117,10 +117,11 @@ void Surface::dispatchKey(const KeyEvent& event)
             return;
     }
     m_pageListeners.call(event);
+    const int code = event.code == KeyCode::NumpadEnter ? KeyCode::Enter : event.code;
     if (event.down)
-        m_keyboard.keyDown(event.code, event.repeat);
+        m_keyboard.keyDown(code, event.repeat);
     else
-        m_keyboard.keyUp(event.code);
+        m_keyboard.keyUp(code);
 }
 
 TimerId Surface::after(double delayMs, std::function<void()> callback)

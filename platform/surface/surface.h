@@ -10,6 +10,7 @@
 #include "platform/surface/random.h"
 #include "platform/surface/scene.h"
 #include "platform/surface/text_object.h"
+#include "platform/surface/textures.h"
 #include "platform/surface/timer_queue.h"
 #include "platform/surface/values.h"
 
@@ -65,6 +66,9 @@ public:
     Clock& clock() { return m_clock; }
     Random& random() { return m_random; }
     KeyValueStore& store() { return m_store; }
+    // Pictures by key for image objects; they live as long as the surface.
+    Textures& textures() { return m_textures; }
+    const Textures& textures() const { return m_textures; }
 
     // Surface timers on the clock, living as long as the surface.
     TimerId after(double delayMs, std::function<void()> callback);
@@ -126,6 +130,7 @@ private:
     Random& m_random;
     KeyValueStore& m_store;
     Registry m_registry;
+    Textures m_textures;
     Keyboard m_keyboard;
     TimerQueue m_timers;
     ListenerList<const KeyEvent&> m_pageListeners;
