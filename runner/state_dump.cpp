@@ -1,5 +1,6 @@
 #include "runner/state_dump.h"
 
+#include "game/front/title_scene.h"
 #include "game/play/game_scene.h"
 #include "platform/json/json_writer.h"
 #include "platform/surface/key_value_store.h"
@@ -16,6 +17,8 @@ std::string dumpState(Surface& surface, int frame)
     json.key("frame").value(frame);
     if (const auto* game = dynamic_cast<const GameScene*>(scene))
         game->writeState(json);
+    else if (const auto* title = dynamic_cast<const TitleScene*>(scene))
+        title->writeState(json);
     json.key("store").beginObject();
     for (const std::string& key : surface.store().keys()) {
         json.key(key);

@@ -1,64 +1,369 @@
 #include "game/front/title_scene.h"
 
-#include "game/core/glow.h"
+#include "game/core/constants.h"
+#include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
+#include "game/play/scoring.h"
+#include "platform/surface/image_object.h"
+#include "platform/surface/surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <string>
 
 namespace zb {
 namespace {
 
-void drawCentredText(
-    GraphicsLayer& layer, std::string_view text, double centreX, double y, double scale, double spacing, Color color)
+constexpr double kPi = std::numbers::pi;
+
+// The background figure: a hexagon inscribed in an ellipse, turning, with spokes to its corners.
+constexpr double kFigureCentreY = 286; // px (CENTER_Y - 50)
+constexpr double kFigureRadiusX = 280; // px
+constexpr double kFigureRadiusY = 280 * 0.6; // px
+constexpr double kFigureTurnRate = 0.15; // rad/s
+constexpr Color kFigureColor = 0x222255;
+
+constexpr Color kPromptColor = 0x99BBEE;
+constexpr Color kInfoColor = 0x88AADD;
+
+// Times are in s; the start keys are the page's codes "Space" and "Enter".
+bool isStartKey(int code)
 {
-    const double x = centreX - textWidth(text, scale, spacing) / 2;
-    for (const ScreenSegment& s : textToSegments(text, x, y, scale, spacing))
+    return code == KeyCode::Space || code == KeyCode::Enter;
+}
+
+void drawCentredText(GraphicsLayer& layer, std::string_view text, double y, double scale, double spacing, Color color,
+    std::vector<ScreenSegment>& scratch)
+{
+    const double x = GameConstants.CENTER_X - textWidth(text, scale, spacing) / 2;
+    textToSegments(text, x, y, scale, spacing, scratch);
+    for (const ScreenSegment& s : scratch)
         drawGlowLine(layer, s, color);
+}
+
+Color modelEdgeColor(const Segment3& edge, Color color, Color color2)
+{
+    return edge.c != 0 ? color2 : color;
 }
 
 } // namespace
 
+std::optional<long long> titleHighScore(const std::optional<std::string>& stored)
+{
+    // An absent key reads as "0", and so does a store that cannot be read: both hide the line.
+    if (!stored)
+        return 0;
+    return parseHighScore(*stored);
+}
+
+float titleLogoAlpha(double t)
+{
+    const double fade = std::clamp((t - 0.3) * 1.5, 0.0, 1.0);
+    return static_cast<float>(fade * (0.85 + 0.15 * std::sin(2 * t)));
+}
+
+Color titleLogoTint(double t)
+{
+    const auto channel
+        = [](double level) { return static_cast<Color>(std::clamp(std::floor(level * 255), 0.0, 255.0)); };
+    const Color r = channel(0.6 + 0.4 * std::sin(0.8 * t));
+    const Color g = channel(0.7 + 0.3 * std::sin(0.8 * t + 2));
+    const Color b = channel(0.9 + 0.1 * std::sin(0.8 * t + 4));
+    return (r << 16) | (g << 8) | b;
+}
+
+OrbiterPlacement placeOrbiter(const Orbiter& orbiter, double time)
+{
+    const double x = GameConstants.CENTER_X + std::cos(orbiter.angle) * orbiter.radius;
+    const double y = orbiter.y + 30 * std::sin(orbiter.angle);
+    const double z = 15 * std::sin(orbiter.angle);
+    const ProjectedPoint p = project(x, y, z);
+    return { p.x, p.y, p.scale * 1.4, orbiter.spin ? 3 * time : orbiter.angle * 0.5 };
+}
+
+std::vector<TitleText> titleTexts(double t, std::optional<long long> highScore)
+{
+    std::vector<TitleText> texts;
+    if (t <= TitleScene::TEXTS_FROM_S)
+        return texts;
+    // Blinks with a period of 2 pi / 3.5 (about 1.8 s), lit about 60 % of it.
+    if (std::sin(3.5 * t) > -0.3)
+        texts.push_back({ "PRESS FIRE", 560, 4, 1.2, kPromptColor });
+    if (highScore && *highScore > 0)
+        texts.push_back({ "HIGH SCORE " + std::to_string(*highScore), 240, 3, 1, kInfoColor });
+    texts.push_back({ std::string(TitleScene::MAKER_NOTICE), 620, 3, 1, kInfoColor });
+    return texts;
+}
+
+std::vector<Orbiter> titleOrbiters()
+{
+    const auto& c1 = GameConstants.COLORS;
+    const auto& c2 = GameConstants.COLORS_2;
+    // The inner ring's angles stop a little short of thirds of a turn.
+    return {
+        { shipModel("grunt"), c1.GRUNT, c2.GRUNT, 0, 140, 0.45, 370, false },
+        { shipModel("attacker"), c1.ATTACKER, c2.ATTACKER, kPi * 0.666, 140, 0.45, 370, false },
+        { shipModel("commander"), c1.COMMANDER, c2.COMMANDER, kPi * 1.333, 140, 0.45, 370, false },
+        { shipModel("spinner"), c1.SPINNER, c2.SPINNER, 0.5, 240, -0.3, 380, true },
+        { shipModel("bomber"), c1.BOMBER, c2.BOMBER, 1.5, 240, -0.3, 380, false },
+        { shipModel("phantom"), c1.PHANTOM, c2.PHANTOM, 2.5, 240, -0.3, 380, false },
+        { shipModel("guardian"), c1.GUARDIAN, c2.GUARDIAN, 3.8, 240, -0.3, 380, false },
+    };
+}
+
 TitleScene::TitleScene()
-    : Scene("TitleScene")
+    : Scene(std::string(KEY))
 {
 }
 
 void TitleScene::init(const Values&)
 {
-    m_gfx = nullptr;
-    m_time = 0;
-    m_startPending = false;
-    m_started = false;
+    // _onKeyDown is kept on purpose: create() must see a listener an earlier run left behind.
+    soundEngine = nullptr;
+    gfx = bgGfx = nullptr;
+    _logo = nullptr;
+    _time = 0;
+    _started = false;
+    _idleTimer = 0;
+    _demoLaunched = false;
+    _startPending = false;
+    _anyKeyPending = false;
+    _pulseTimer = 0;
+    _highScore = 0;
+    _orbiters.clear();
+    _stars.clear();
+}
+
+void TitleScene::preload()
+{
+    loadImage("logo", "logo.png");
 }
 
 void TitleScene::create()
 {
-    m_gfx = &addGraphics();
-    m_gfx->setBlendMode(BlendMode::Additive);
-    keyboard().onKeyDown([this](int code, bool repeat) {
-        if (!repeat && (code == KeyCode::Space || code == KeyCode::Enter))
-            m_startPending = true;
+    soundEngine = registry().pointer<SoundPlayer>("soundEngine");
+    gfx = &addGraphics();
+    gfx->setBlendMode(BlendMode::Additive);
+    gfx->setDepth(0);
+    bgGfx = &addGraphics();
+    bgGfx->setBlendMode(BlendMode::Additive);
+    bgGfx->setDepth(-1);
+    _time = 0;
+    _started = false;
+    _idleTimer = 0;
+    _demoLaunched = false;
+    _startPending = false;
+    _anyKeyPending = false;
+    std::fprintf(stderr, "[TITLE] create() called\n");
+
+    listenForKeys();
+
+    const auto& k = GameConstants;
+    _logo = &addImage(static_cast<float>(k.CENTER_X), static_cast<float>(LOGO_Y), "logo");
+    _logo->blendMode = BlendMode::Additive;
+    _logo->depth = 1;
+    _logo->scale = static_cast<float>(LOGO_WIDTH / LOGO_SOURCE_WIDTH);
+    _logo->alpha = 0;
+
+    _orbiters = titleOrbiters();
+    _stars = createStarfield(random());
+    _pulseTimer = 0;
+    readHighScore();
+}
+
+void TitleScene::listenForKeys()
+{
+    if (_onKeyDown != 0) {
+        std::fprintf(stderr, "[TITLE] removing stale keydown listener\n");
+        surface().removePageKeyListener(_onKeyDown);
+        _onKeyDown = 0;
+    }
+    // At the page's top level rather than the scene's keyboard, so every key counts, the touch controls' too.
+    _onKeyDown = surface().addPageKeyListener([this](const KeyEvent& event) { onPageKey(event); });
+    onShutdown([this] {
+        std::fprintf(stderr, "[TITLE] shutdown \xE2\x80\x94 removing keydown listener\n");
+        surface().removePageKeyListener(_onKeyDown);
+        _onKeyDown = 0;
     });
-    std::puts("[TITLE] ready");
+}
+
+void TitleScene::onPageKey(const KeyEvent& event)
+{
+    if (!event.down)
+        return;
+    const std::string_view name = keyCodeName(event.code);
+    std::fprintf(stderr, "[TITLE] keydown: %.*s, _started=%s, _time=%.2f\n", static_cast<int>(name.size()), name.data(),
+        _started ? "true" : "false", _time);
+    _anyKeyPending = true;
+    // Auto-repeat of a held key never starts a game: the key that ended the last game may still be down when the
+    // cooldown is over.
+    if (isStartKey(event.code) && !event.repeat) {
+        _startPending = true;
+        std::fprintf(stderr, "[TITLE] _startPending = true\n");
+    }
+}
+
+void TitleScene::readHighScore()
+{
+    _highScore = titleHighScore(store().get(HIGH_SCORE_KEY));
 }
 
 void TitleScene::update(double, double delta)
 {
-    m_time += delta / 1000.0;
-    if (m_startPending && !m_started) {
-        m_started = true;
-        Values data;
-        data.set("demo", false);
-        startScene("GameScene", std::move(data));
+    const double dt = delta / 1000;
+    if (dt > MAX_FRAME_S)
+        return;
+    _time += dt;
+    _pulseTimer += dt;
+    if (_pulseTimer > PULSE_INTERVAL_S && soundEngine) {
+        _pulseTimer = 0;
+        soundEngine->playTitlePulse();
     }
-    m_startPending = false;
+    if (_anyKeyPending) {
+        _idleTimer = 0;
+        _anyKeyPending = false;
+    }
+    if (_time < START_COOLDOWN_S && _startPending) {
+        std::fprintf(stderr, "[TITLE] discarding startPending during cooldown (_time=%.3f)\n", _time);
+        _startPending = false;
+    }
+    if (startIfAsked() || launchAttractIfIdle(dt))
+        return;
+    updateStarfield(_stars, dt, random());
+    for (Orbiter& orbiter : _orbiters)
+        orbiter.angle += orbiter.speed * dt;
+    draw();
+}
 
-    m_gfx->clear();
-    drawCentredText(*m_gfx, "ZENOBLAST", GameConstants.CENTER_X, 200, 9, 1.4, 0x88DDFF);
-    // Blinks at 1.25 Hz: on for the first half of each 0.8 s.
-    if (std::fmod(m_time, 0.8) < 0.4)
-        drawCentredText(*m_gfx, "PRESS FIRE", GameConstants.CENTER_X, 430, 4, 1.2, 0xFFFFFF);
+bool TitleScene::startIfAsked()
+{
+    if (_started || !_startPending)
+        return false;
+    _startPending = false;
+    _started = true;
+    std::fprintf(stderr, "[TITLE] >>> STARTING GAME <<<\n");
+    if (soundEngine)
+        soundEngine->playSelect();
+    Values data;
+    data.set("demo", false);
+    startScene("GameScene", std::move(data));
+    return true;
+}
+
+bool TitleScene::launchAttractIfIdle(double dt)
+{
+    if (_started || _demoLaunched || _time <= IDLE_COUNT_FROM_S)
+        return false;
+    _idleTimer += dt;
+    if (_idleTimer < ATTRACT_IDLE_S)
+        return false;
+    _demoLaunched = true;
+    std::fprintf(stderr, "[TITLE] >>> LAUNCHING ATTRACT MODE <<<\n");
+    Values data;
+    data.set("demo", true);
+    startScene("GameScene", std::move(data));
+    return true;
+}
+
+// ---- Drawing ----
+
+void TitleScene::draw()
+{
+    gfx->clear();
+    bgGfx->clear();
+    drawStarfield(*bgGfx, _stars);
+    drawBackgroundFigure();
+    updateLogo();
+    drawOrbiters();
+    if (_time > FIGHTER_FROM_S)
+        drawFighter();
+    drawTexts();
+}
+
+void TitleScene::drawBackgroundFigure()
+{
+    const double cx = GameConstants.CENTER_X;
+    const auto w = static_cast<float>(0.08 + 0.04 * std::sin(1.5 * _time));
+    const auto corner = [&](int a) {
+        const double theta = a / 6.0 * 2 * kPi + kFigureTurnRate * _time;
+        return Point2 { cx + kFigureRadiusX * std::cos(theta), kFigureCentreY + kFigureRadiusY * std::sin(theta) };
+    };
+    for (int a = 0; a < 6; ++a) {
+        const Point2 p = corner(a);
+        const Point2 q = corner(a + 1);
+        bgGfx->lineStyle(1.5f, kFigureColor, w);
+        bgGfx->beginPath();
+        bgGfx->moveTo(static_cast<float>(p.x), static_cast<float>(p.y));
+        bgGfx->lineTo(static_cast<float>(q.x), static_cast<float>(q.y));
+        bgGfx->strokePath();
+        bgGfx->lineStyle(1.0f, kFigureColor, w * 0.5f);
+        bgGfx->beginPath();
+        bgGfx->moveTo(static_cast<float>(cx), static_cast<float>(kFigureCentreY));
+        bgGfx->lineTo(static_cast<float>(p.x), static_cast<float>(p.y));
+        bgGfx->strokePath();
+    }
+}
+
+void TitleScene::updateLogo()
+{
+    _logo->alpha = titleLogoAlpha(_time);
+    _logo->tint = titleLogoTint(_time);
+}
+
+void TitleScene::drawOrbiters()
+{
+    for (const Orbiter& orbiter : _orbiters) {
+        const OrbiterPlacement at = placeOrbiter(orbiter, _time);
+        transformModel(orbiter.model, at.x, at.y, at.scale, at.rotation, m_segments);
+        for (std::size_t i = 0; i < m_segments.size(); ++i)
+            drawGlowLine(*gfx, m_segments[i], modelEdgeColor(orbiter.model[i], orbiter.color, orbiter.color2));
+    }
+}
+
+void TitleScene::drawFighter()
+{
+    const auto& c = GameConstants.COLORS;
+    const double cx = GameConstants.CENTER_X;
+    transformModel(PlayerShipModel, cx, FIGHTER_Y, FIGHTER_SIZE, 0, m_segments);
+    // The white edges go on top of the coloured ones.
+    for (const ScreenSegment& s : m_segments)
+        if (s.c != 1)
+            drawGlowLine(*gfx, s, s.c == 3 ? c.PLAYER_RED : s.c == 2 ? c.PLAYER_BLUE : c.PLAYER);
+    for (const ScreenSegment& s : m_segments)
+        if (s.c == 1)
+            drawGlowLine(*gfx, s, c.PLAYER_WHITE);
+
+    const double flicker = 0.7 + 0.3 * std::sin(12 * _time);
+    const double flameTop = FIGHTER_Y + 9 * FIGHTER_SIZE;
+    const double length = 8 * flicker;
+    for (const double side : { -5.5, 5.5 }) {
+        const double x = cx + side * FIGHTER_SIZE;
+        drawGlowLine(*gfx, x - 1, flameTop, x, flameTop + length, c.PLAYER_THRUST);
+        drawGlowLine(*gfx, x + 1, flameTop, x, flameTop + length, c.PLAYER_THRUST);
+    }
+}
+
+void TitleScene::drawTexts()
+{
+    for (const TitleText& line : titleTexts(_time, _highScore))
+        drawCentredText(*gfx, line.text, line.top, line.scale, line.spacing, line.color, m_segments);
+}
+
+void TitleScene::writeState(JsonWriter& json) const
+{
+    json.key("title").beginObject();
+    json.key("time").value(_time);
+    json.key("idleTimer").value(_idleTimer);
+    json.key("started").value(_started);
+    json.key("demoLaunched").value(_demoLaunched);
+    json.key("highScore");
+    if (_highScore)
+        json.value(static_cast<double>(*_highScore));
+    else
+        json.null();
+    json.endObject();
 }
 
 } // namespace zb

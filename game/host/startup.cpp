@@ -2,6 +2,7 @@
 
 #include "game/core/constants.h"
 #include "game/effects/ship_viewer_scene.h"
+#include "game/front/demo_ai.h"
 #include "game/front/title_scene.h"
 #include "game/play/game_scene.h"
 #include "platform/assets/assets.h"
@@ -48,6 +49,8 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
         if (!intro || !m_sound->loadIntro(*intro, &error))
             std::fprintf(stderr, "[GAME] no intro music: %s\n", error.c_str());
     }
+    m_surface->textures().setAssetReader(
+        [](std::string_view path, std::string* readError) { return loadAsset(path, readError); });
     m_surface->registry().set("soundEngine", static_cast<SoundPlayer*>(m_sound.get()));
     armAudioUnlock();
 
@@ -59,7 +62,9 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     if (options.viewerFirst)
         m_surface->addScene(std::make_unique<ShipViewerScene>());
     m_surface->addScene(std::make_unique<TitleScene>());
-    m_surface->addScene(std::make_unique<GameScene>());
+    GameSceneServices services;
+    services.makeDemoPilot = [this] { return std::make_unique<DemoAI>(m_surface->random()); };
+    m_surface->addScene(std::make_unique<GameScene>(std::move(services)));
     if (!options.viewerFirst)
         m_surface->addScene(std::make_unique<ShipViewerScene>());
 

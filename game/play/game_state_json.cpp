@@ -169,6 +169,7 @@ void writeGameState(const GameScene& scene, JsonWriter& json)
     json.key("wave").value(waves ? waves->waveNumber : 0);
     json.key("riskMultiplier").value(scene.riskMultiplier);
     json.key("gameOver").value(scene.gameOver);
+    json.key("demo").value(scene._demoMode);
     json.key("paused").value(scene._paused);
     json.key("isChallenge").value(waves && waves->isChallenge);
     json.key("player");
