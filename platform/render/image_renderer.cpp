@@ -160,8 +160,10 @@ GlName ImageRenderer::textureFor(Textures::Entry picture, int halvings)
 
 void ImageRenderer::draw(const ImageObject& image, Textures::Entry picture, int frameWidth, int frameHeight)
 {
-    if (!image.visible || !(image.alpha > 0.0f) || !(image.scale > 0.0f) || !picture.pixels
-        || picture.pixels->width <= 0 || picture.pixels->height <= 0)
+    // A picture still faded out is prepared all the same: decoding, halving and uploading a large one takes a
+    // while, better spent in the first frame it is listed than in the middle of its fade-in.
+    if (!image.visible || !(image.scale > 0.0f) || !picture.pixels || picture.pixels->width <= 0
+        || picture.pixels->height <= 0)
         return;
     if (!m_initialised) {
         std::string error;
@@ -173,6 +175,8 @@ void ImageRenderer::draw(const ImageObject& image, Textures::Entry picture, int 
 
     glActiveTexture(GL_TEXTURE0);
     const GlName texture = textureFor(picture, halvingsFor(image.scale));
+    if (!(image.alpha > 0.0f))
+        return;
     const float width = static_cast<float>(picture.pixels->width) * image.scale;
     const float height = static_cast<float>(picture.pixels->height) * image.scale;
 

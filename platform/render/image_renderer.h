@@ -30,8 +30,9 @@ public:
     bool init(std::string* error);
 
     // Draws one image, placed by its origin and scale, tinted and faded, blended additively (colour x alpha added)
-    // or source-over; the frame's alpha is left alone. Nothing for an invisible or transparent image or an empty
-    // picture. Sets the program, buffer, texture and blend state it uses.
+    // or source-over; the frame's alpha is left alone. Nothing for an invisible image or an empty picture; a
+    // transparent one draws nothing but has its texture made. Sets the program, buffer, texture and blend state it
+    // uses.
     void draw(const ImageObject& image, Textures::Entry picture, int frameWidth, int frameHeight);
 
     // How many times a picture drawn at scale is halved before upload: the most that keeps it at least as large

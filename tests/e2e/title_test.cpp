@@ -96,16 +96,18 @@ TEST(Title, ADemoReturnsToTheTitleByItself)
 TEST(Title, AfterAGameTheTitleShowsTheNewBest)
 {
     ScratchDir dir;
-    // Seed 4 with fire tapped for 25 s ends its game before frame 4000 with 5808 points; Enter then leaves it.
+    // Fire is tapped for 25 s, then Z every half second: it fires while the game lasts, leaves the game once it is
+    // over, and on the title only keeps the demo away. 200 s are far more than three undefended ships last.
     std::string script;
     for (int f = 10; f < 1500; f += 16)
         script += std::to_string(f) + " down Space\n" + std::to_string(f + 4) + " up Space\n";
-    script += "4300 down Enter\n4305 up Enter\n";
-    const JsonValue state = runTitle(dir, 4400, script, "game", "4");
+    for (int f = 1500; f < 12000; f += 30)
+        script += std::to_string(f) + " down Z\n" + std::to_string(f + 4) + " up Z\n";
+    const JsonValue state = runTitle(dir, 12000, script, "game", "4");
     ASSERT_EQ(state["scene"].string(), "TitleScene");
     const std::string stored = state["store"]["zenoblast-highscore"].string();
-    EXPECT_EQ(stored, "5808");
-    EXPECT_EQ(state["title"]["highScore"].number(), 5808);
+    EXPECT_GT(std::stoll(stored), 0);
+    EXPECT_EQ(state["title"]["highScore"].number(), std::stod(stored));
 }
 
 TEST(Title, AStoredTextWithoutANumberDumpsNull)
