@@ -132,7 +132,7 @@ public:
         if (!m_renderer)
             return;
         Surface& surface = m_host->surface();
-        m_renderer->drawFrame(surface.layersInDrawOrder(), surface.textsInDrawOrder(), GameConstants.COLORS.BG);
+        m_renderer->drawFrame(surface.displayList(), surface.textures(), GameConstants.COLORS.BG);
         int width = 0, height = 0;
         emscripten_get_canvas_element_size(kCanvas, &width, &height);
         const int w = static_cast<int>(GameConstants.WIDTH), h = static_cast<int>(GameConstants.HEIGHT);
