@@ -118,11 +118,14 @@ Renderer::~Renderer()
 bool Renderer::init(std::string* error)
 {
     assert(!m_meshProgram && "Renderer::init runs once");
-    // Below 2.0 there are no shaders, and the loader aborts at the first call to one.
+#ifndef __EMSCRIPTEN__
+    // Below 2.0 there are no shaders, and the loader aborts at the first call to one. A WebGL context always has
+    // them.
     if (epoxy_gl_version() < 20)
         return fail(error,
             "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10)
                 + " has no shaders; OpenGL 2.0 or OpenGL ES 2.0 is needed");
+#endif
     std::string message;
     m_meshProgram = buildProgram(kMeshVertexShader, kMeshFragmentShader,
         { { kPositionAttribute, "a_position" }, { kBandAttribute, "a_band" }, { kColorAttribute, "a_color" } },
