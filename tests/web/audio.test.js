@@ -23,8 +23,8 @@ test('the first key press starts the audio, and the intro music reaches it', asy
     const before = await page.evaluate(() => window.zenoblast.audio());
     assert.notEqual(before.state, 'running');
 
-    // The title screen takes keys once it has run a moment.
-    await step(page, 10);
+    // The title screen takes a start once its 0.3 s cooldown is over.
+    await step(page, 30);
     await page.keyboard.press('Enter');
     await step(page, 5);
     await page.waitForFunction(() => window.zenoblast.audio().state === 'running', null, { timeout: 10000 });

@@ -38,7 +38,8 @@ test('the web layout shows header, game, buttons and footer, and the title scree
 
 test('Space starts a game and the arrows move the fighter', async () => {
     const { context, page } = await newPage('?stepped');
-    await step(page, 10);
+    // The title takes a start only after its 0.3 s cooldown.
+    await step(page, 30);
     await page.keyboard.press('Space');
     await step(page, 5);
     let dump = await state(page);

@@ -79,7 +79,8 @@ test('on a wide tablet the cabinet is as tall as the window', async () => {
 
 test('two fingers on the fire zone press Space twice and release it once', async () => {
     const { context, page, cdp } = await newTouchPage();
-    await step(page, 10);
+    // The title takes a start only after its 0.3 s cooldown.
+    await step(page, 30);
     const fire = centre(await zoneRect(page, 'touch-fire'));
     const a = { x: fire.x - 10, y: fire.y, id: 1 };
     const b = { x: fire.x + 10, y: fire.y, id: 2 };
@@ -136,7 +137,7 @@ test('the swipe zone maps its width onto the steering range', async () => {
 
 test('the pause zone pauses the game and the display zone switches the mode', async () => {
     const { context, page, cdp } = await newTouchPage();
-    await step(page, 10);
+    await step(page, 30);
     await page.keyboard.press('Enter');
     await step(page, 30);
     assert.equal((await state(page)).scene, 'GameScene');
