@@ -5,13 +5,16 @@
 #include "platform/surface/keyboard.h"
 #include "shell/hint_painter.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -47,31 +50,32 @@ int pageKeyCode(int qtKey)
     }
 }
 
-GameWidget::GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent)
-    : QOpenGLWidget(parent)
-    , m_host(host)
+GameView::GameView(GameHost& host, KeyValueStore& store)
+    : m_host(host)
     , m_store(store)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+    m_monotonic.start();
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextFrame, &QTimer::timeout, this, [this] { update(); });
+    connect(this, &QOpenGLWindow::frameSwapped, this, [this] { frameShown(); });
 }
 
-QSize GameWidget::sizeHint() const
+GameView::~GameView()
 {
-    return { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
-}
-
-GameWidget::~GameWidget()
-{
-    // The renderer's and the overlay's GL objects belong to this widget's context.
+    // The renderer's and the overlay's GL objects belong to this window's context.
     makeCurrent();
     m_overlay.reset();
     m_renderer.reset();
     doneCurrent();
 }
 
-void GameWidget::initializeGL()
+double GameView::nowMs() const
+{
+    return static_cast<double>(m_monotonic.nsecsElapsed()) / 1.0e6;
+}
+
+void GameView::initializeGL()
 {
     m_renderer = std::make_unique<Renderer>();
     std::string error;
@@ -84,44 +88,46 @@ void GameWidget::initializeGL()
         std::fprintf(stderr, "[GAME] the renderer could not start: %s\n", error.c_str());
         m_host.overlayReady(nullptr);
     }
-
-    const QScreen* screen = window()->windowHandle() ? window()->windowHandle()->screen() : nullptr;
-    const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : 60.0;
-    m_frameTimer.start(static_cast<int>(1000.0 / hz));
-    m_sinceLastFrame.start();
+    const QScreen* display = screen();
+    const double hz = display && display->refreshRate() > 1.0 ? display->refreshRate() : 60.0;
+    m_pacer = FramePacer(1000.0 / hz);
 }
 
-void GameWidget::paintGL()
+void GameView::paintGL()
 {
     if (m_glReady && !m_overlayWarm) {
         // The display's programs compile and run once before the first frame is shown, so the frame in which the
         // overlay appears is no slower than the next; the time it takes is not game time.
-        const qreal ratio = devicePixelRatioF();
+        const qreal ratio = devicePixelRatio();
         m_overlay->prepare(*m_renderer, defaultFramebufferObject(), width(), height(),
-                           { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) });
+            { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) });
         m_overlayWarm = true;
-        m_sinceLastFrame.restart();
     }
-    const double elapsedMs = static_cast<double>(m_sinceLastFrame.nsecsElapsed()) / 1.0e6;
-    m_sinceLastFrame.restart();
+    const double startMs = nowMs();
+    m_pacer.frameStarted(startMs);
+    const double elapsedMs = m_lastFrameMs < 0.0 ? 0.0 : startMs - m_lastFrameMs;
+    m_lastFrameMs = startMs;
     // The overlay is made in a surface timer, so the context must be current while the surface refreshes: it is,
     // inside paintGL.
     m_host.refresh(elapsedMs);
     if (m_glReady) {
         m_renderer->drawFrame(m_host.surface().displayList(), m_host.surface().textures(), GameConstants.COLORS.BG);
-        const qreal ratio = devicePixelRatioF();
+        const qreal ratio = devicePixelRatio();
         const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
         const DisplaySize natural { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
         const DesktopShellLink* link = m_host.shellLink();
         const FullScreenHandling* fullScreen = link ? link->fullScreen() : nullptr;
         const GameArea area = placeGameArea(width(), height(), fullScreen ? fullScreen->pictureSize() : natural);
-        // Black around the picture; GL's rows count from the bottom.
         QOpenGLFunctions* gl = context()->functions();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         gl->glDisable(GL_SCISSOR_TEST);
-        gl->glViewport(0, 0, device(width()), device(height()));
-        gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
+        // Black around the picture, when there is an around: a picture that covers the window paints every pixel.
+        if (area.x > 0 || area.y > 0 || area.x + area.width < width() || area.y + area.height < height()) {
+            gl->glViewport(0, 0, device(width()), device(height()));
+            gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        // GL's rows count from the bottom.
         const OverlayViewport viewport { device(area.x), device(height() - area.y - area.height), device(area.width),
             device(area.height) };
         // Processed at the screen's own pixels, not the logical ones: on a high-density screen the display's fine
@@ -131,14 +137,36 @@ void GameWidget::paintGL()
         if (fullScreen && fullScreen->hint().visible())
             paintHint();
     }
-    // Closed from the event loop: closing inside paintGL would pull the window out from under the flush that follows.
     if (++m_framesRun == m_frameLimit && !m_screenshotPath.isEmpty())
         saveScreenshot();
-    if (m_framesRun == m_frameLimit)
-        QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    // Until the display is known to pace the swaps, the frame is finished before the swap is timed, so the time a
+    // software rasteriser spends drawing at the swap is not taken for a wait on the display.
+    if (!m_pacer.displayPaces())
+        context()->functions()->glFinish();
+    m_swapStartMs = nowMs();
 }
 
-void GameWidget::paintHint()
+void GameView::frameShown()
+{
+    const double shownMs = nowMs();
+    m_pacer.swapTook(shownMs - m_swapStartMs);
+    if (m_framesRun == m_frameLimit) {
+        // From the event loop: closing inside the swap would pull the window out from under it.
+        if (m_frameLimitReached)
+            QMetaObject::invokeMethod(this, m_frameLimitReached, Qt::QueuedConnection);
+        return;
+    }
+    if (m_frameLimit >= 0 && m_framesRun > m_frameLimit)
+        return;
+    if (m_pacer.displayPaces()) {
+        update();
+        return;
+    }
+    // Restarting the one timer keeps one chain of frames when an expose paints a frame in between.
+    m_nextFrame.start(static_cast<int>(std::ceil(m_pacer.delayMs(shownMs))));
+}
+
+void GameView::paintHint()
 {
     const FullScreenHandling* fullScreen = m_host.shellLink()->fullScreen();
     // Qt uploads its glyph cache with GL's default row alignment; the game's text leaves it at 1, which would
@@ -150,9 +178,9 @@ void GameWidget::paintHint()
     paintFullScreenHint(painter, size(), m_hintFamily, fullScreen->hint().opacity(m_host.surface().clock().nowMs()));
 }
 
-void GameWidget::saveScreenshot()
+void GameView::saveScreenshot()
 {
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = devicePixelRatio();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     QImage image(w, h, QImage::Format_RGBA8888);
     QOpenGLFunctions* gl = context()->functions();
@@ -167,37 +195,77 @@ void GameWidget::saveScreenshot()
         std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
 }
 
-void GameWidget::keyPressEvent(QKeyEvent* event)
+bool GameView::handleKey(const QKeyEvent& event)
 {
-    const int code = pageKeyCode(event->key());
-    if (code == 0) {
-        QOpenGLWidget::keyPressEvent(event);
-        return;
-    }
-    // X11 sends a held key as press/release pairs marked auto-repeat: the presses reach key-down listeners (the
-    // pause toggles on every key-down), the releases are dropped so the key stays held.
-    m_host.surface().keyDown(code, event->isAutoRepeat());
-}
-
-void GameWidget::keyReleaseEvent(QKeyEvent* event)
-{
-    const int code = pageKeyCode(event->key());
-    if (code == 0) {
-        QOpenGLWidget::keyReleaseEvent(event);
-        return;
-    }
-    if (!event->isAutoRepeat())
+    const int code = pageKeyCode(event.key());
+    if (code == 0)
+        return false;
+    if (event.type() == QEvent::KeyPress) {
+        // X11 sends a held key as press/release pairs marked auto-repeat: the presses reach key-down listeners (the
+        // pause toggles on every key-down), the releases are dropped so the key stays held.
+        m_host.surface().keyDown(code, event.isAutoRepeat());
+    } else if (!event.isAutoRepeat()) {
         m_host.surface().keyUp(code);
+    }
+    return true;
 }
 
-void GameWidget::focusOutEvent(QFocusEvent* event)
+void GameView::keyPressEvent(QKeyEvent* event)
 {
-    // Keys released while another window has focus never arrive here: let go of everything.
+    if (!handleKey(*event))
+        QOpenGLWindow::keyPressEvent(event);
+}
+
+void GameView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!handleKey(*event))
+        QOpenGLWindow::keyReleaseEvent(event);
+}
+
+void GameView::releaseKeys()
+{
     for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up, KeyCode::Right,
              KeyCode::Down, KeyCode::Z, KeyCode::Shift })
         if (m_host.surface().keyboard().addKey(code).isDown())
             m_host.surface().keyUp(code);
-    QOpenGLWidget::focusOutEvent(event);
+}
+
+GameWidget::GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_view(new GameView(host, store))
+    , m_container(QWidget::createWindowContainer(m_view, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_container);
+    m_container->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_container);
+    // While the main window itself has the keyboard focus, its key events go to the container (or, when the window
+    // manager gave the focus back to the main window after the GL window had it, to the main window with no focus
+    // widget), not into the GL window.
+    m_container->installEventFilter(this);
+    if (parent)
+        window()->installEventFilter(this);
+    m_view->setFrameLimitReached([this] { window()->close(); });
+    // Keys released while another window has focus never arrive here: let go of everything. Focus moving between
+    // the main window and the GL window inside it keeps the keys.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus != m_view && focus != window()->windowHandle())
+            m_view->releaseKeys();
+    });
+}
+
+QSize GameWidget::sizeHint() const
+{
+    return { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
+}
+
+bool GameWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_container || watched == window())
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        return m_view->handleKey(static_cast<const QKeyEvent&>(*event)) || QWidget::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zb

@@ -3,50 +3,59 @@
 #include "game/effects/overlay/overlay_presenter.h"
 #include "game/host/startup.h"
 #include "platform/render/renderer.h"
+#include "platform/surface/frame_pacer.h"
 
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
+#include <QOpenGLWindow>
 #include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace zb {
 
-// The game area of the window: owns the GL context the renderer draws in, drives the game once per display refresh
-// with the elapsed milliseconds, and turns Qt key events into the page's key codes.
+// The GL window the game is drawn in: owns the context the renderer draws in, drives the game once per display
+// refresh with the elapsed milliseconds, and turns key events into the page's key codes.
 //
-// QOpenGLWidget costs one extra copy of the frame when it composites, which is cheap at 768 x 672, and in exchange
-// takes focus and key events like any other widget. Frames are paced by a timer at the screen's refresh interval,
-// because where the buffer swap does not block (Xvfb, some drivers) an update-on-swap loop would spin.
+// A window of its own swaps its buffer straight to the screen; a GL widget would draw into a texture that the
+// widget window then copies to the screen, two more full-window passes each frame on a software rasteriser.
 //
-// The game's picture is centred on black at its natural 768 x 672, or at the fitted size in full screen; a widget
+// Frames follow the display: where the swap waits for it (a swap interval of 1 with vsync) the next frame starts
+// when the last one is shown; where it does not (a virtual X server, some drivers) the frame pacer starts each frame
+// at its due time one refresh interval after the last, as an update-on-swap loop would spin there.
+//
+// The game's picture is centred on black at its natural 768 x 672, or at the fitted size in full screen; a window
 // smaller than the picture cuts its edges off.
-class GameWidget final : public QOpenGLWidget
+class GameView final : public QOpenGLWindow
 {
 public:
-    GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent = nullptr);
-    ~GameWidget() override;
+    GameView(GameHost& host, KeyValueStore& store);
+    ~GameView() override;
 
-    // Closes the window after this many refreshes (for tests that drive the real window).
     void setFrameLimit(int frames) { m_frameLimit = frames; }
-    // With a frame limit: the window's last frame as PNG, exactly as shown.
+    // Called once, from the event loop, after the frame limit's last frame was shown.
+    void setFrameLimitReached(std::function<void()> handler) { m_frameLimitReached = std::move(handler); }
     void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
     int framesRun() const { return m_framesRun; }
     bool screenshotFailed() const { return m_screenshotFailed; }
-    // The font family of the full-screen hint.
     void setHintFont(QString family) { m_hintFamily = std::move(family); }
-
-    QSize sizeHint() const override;
-    // The vector display's cost level (--quality); before the window is shown.
     void setOverlayQuality(OverlayQuality quality) { m_overlayQuality = quality; }
+
+    // A key event for the page, from this window or from the widget holding it, whichever has the keyboard focus.
+    // False for keys the game does not know.
+    bool handleKey(const QKeyEvent& event);
+    // Lets go of every held key: their releases go to whichever window has the focus now.
+    void releaseKeys();
 
 protected:
     void initializeGL() override;
     void paintGL() override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    double nowMs() const;
+    void frameShown();
     void saveScreenshot();
     void paintHint();
 
@@ -59,11 +68,43 @@ private:
     OverlayQuality m_overlayQuality = OverlayQuality::Automatic;
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
     int m_framesRun = 0;
+    std::function<void()> m_frameLimitReached;
     QString m_screenshotPath;
     bool m_screenshotFailed = false;
     QString m_hintFamily;
-    QElapsedTimer m_sinceLastFrame;
-    QTimer m_frameTimer;
+    QElapsedTimer m_monotonic;
+    double m_lastFrameMs = -1.0; // when the last frame started; -1 before the first game frame
+    double m_swapStartMs = 0.0;
+    FramePacer m_pacer { 1000.0 / 60.0 };
+    QTimer m_nextFrame; // single shot, armed for the pacer's next due time
+};
+
+// The game area as the main window holds it: the GL window in a container, which keeps the widget side's focus,
+// size and layout. Keys reach the game whether the container or the GL window has the focus.
+class GameWidget final : public QWidget
+{
+public:
+    GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent = nullptr);
+
+    // Closes the window after this many refreshes (for tests that drive the real window).
+    void setFrameLimit(int frames) { m_view->setFrameLimit(frames); }
+    // With a frame limit: the window's last frame as PNG, exactly as shown.
+    void setScreenshotPath(QString path) { m_view->setScreenshotPath(std::move(path)); }
+    int framesRun() const { return m_view->framesRun(); }
+    bool screenshotFailed() const { return m_view->screenshotFailed(); }
+    // The font family of the full-screen hint.
+    void setHintFont(QString family) { m_view->setHintFont(std::move(family)); }
+    // The vector display's cost level (--quality); before the window is shown.
+    void setOverlayQuality(OverlayQuality quality) { m_view->setOverlayQuality(quality); }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    GameView* m_view; // belongs to m_container
+    QWidget* m_container;
 };
 
 // The page's key code of a Qt key, or 0 for keys the game does not know.

@@ -23,8 +23,8 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <cstdio>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +37,10 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
     QSurfaceFormat::setDefaultFormat(format);
+    // The game window asks for each frame at its due time itself; Qt's own few milliseconds of idle wait before an
+    // update request would come on top of that and eat into the frame's time.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 
     if (const std::optional<std::string> problem = zb::missingDisplay()) {
         std::fprintf(stderr, "zenoblast: %s\n", problem->c_str());

@@ -29,7 +29,7 @@ public:
     {
         connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
             if (++m_shown >= m_frames)
-                QGuiApplication::quit();
+                QGuiApplication::exit(0); // quit() would close the window under a pending expose
             else
                 update();
         });
