@@ -7,6 +7,10 @@
 #
 # usage: scripts/measure_window.sh [FRAMES]      (default 600)
 #
+# The load average when each row was measured is printed beside it. On a machine with autogroup scheduling, other
+# sessions' niced work still takes its share: run this in a session of its own with a raised group priority, e.g.
+# setsid -w sh -c 'echo -10 > /proc/self/autogroup; exec scripts/measure_window.sh' (as root).
+#
 # Needs the ci build (or ZB_BUILD_DIR) with zenoblast and gl_window_probe, Xvfb and GNU time. Each program runs
 # twice, for FRAMES refreshes and for one: the one-frame run's time is the start-up to the first presented frame,
 # and the difference between the two is FRAMES - 1 steady frames.
@@ -43,10 +47,11 @@ timed() {
 }
 
 # measure NAME COMMAND...: the command takes the frame count last.
-declare -A fps cpu start
+declare -A fps cpu start load
 measure() {
     local name="$1"
     shift
+    load[$name]="$(cut -d' ' -f1 /proc/loadavg)"
     read -r wall1 cpu1 < <(timed "$@" 1)
     read -r walln cpun < <(timed "$@" "$frames")
     fps[$name]=$(awk -v n="$frames" -v a="$wall1" -v b="$walln" 'BEGIN { printf "%.1f", (n - 1) / (b - a) }')
@@ -63,23 +68,29 @@ done
 row() {
     local name="$1" base="$2"
     awk -v name="$name" -v f="${fps[$name]}" -v bf="${fps[$base]}" -v c="${cpu[$name]}" -v bc="${cpu[$base]}" \
-        -v s="${start[$name]}" -v bs="${start[$base]}" 'BEGIN {
-            printf "%-22s %7.1f %7.2f %7.2f %9.1f %7.2f %8.2f %7.2f\n", name, f, f / bf, f / 60, c, c / bc, s, s / bs
+        -v s="${start[$name]}" -v bs="${start[$base]}" -v l="${load[$name]}" 'BEGIN {
+            printf "%-22s %7.1f %7.2f %7.2f %9.1f %7.2f %8.2f %7.2f %6s\n", name, f, f / bf, f / 60, c, c / bc, s, s / bs, l
         }'
 }
 
 echo "measure_window: $frames refreshes a run on $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 measure probe "$probe" --frames
 measure vector "$game" --store "$work/store-vector" --frames
+measure vector_full "$game" --store "$work/store-vector" --quality full --frames
+measure vector_light "$game" --store "$work/store-vector" --quality light --frames
 measure crt "$game" --store "$work/store-crt" --frames
-measure probe_full "$probe" --fullscreen --frames
-measure vector_full "$game" --store "$work/store-vector" --fullscreen --frames
-measure crt_full "$game" --store "$work/store-crt" --fullscreen --frames
+measure probe_fs "$probe" --fullscreen --frames
+measure vector_fs "$game" --store "$work/store-vector" --fullscreen --frames
+measure vector_full_fs "$game" --store "$work/store-vector" --quality full --fullscreen --frames
+measure vector_light_fs "$game" --store "$work/store-vector" --quality light --fullscreen --frames
+measure crt_fs "$game" --store "$work/store-crt" --fullscreen --frames
 
-printf "%-22s %7s %7s %7s %9s %7s %8s %7s\n" "" "fps" "x probe" "x 60Hz" "CPU ms/f" "x probe" "start s" "x probe"
-row probe probe
-row vector probe
-row crt probe
-row probe_full probe_full
-row vector_full probe_full
-row crt_full probe_full
+# vector: the automatic quality, as players get it; _full and _light: held at that level; _fs: full screen.
+printf "%-22s %7s %7s %7s %9s %7s %8s %7s %6s\n" "" "fps" "x probe" "x 60Hz" "CPU ms/f" "x probe" "start s" "x probe" \
+    "load"
+for name in probe vector vector_full vector_light crt; do
+    row "$name" probe
+done
+for name in probe_fs vector_fs vector_full_fs vector_light_fs crt_fs; do
+    row "$name" probe_fs
+done
