@@ -46,7 +46,12 @@ function(zb_add_test name)
         target_link_options(${name} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    if(ARG_SERIAL)
+    if(EMSCRIPTEN)
+        # One Node process per program: starting Node and compiling the WebAssembly for every single case would
+        # take longer than the cases themselves. The cross-compiling emulator (Node) runs it.
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}")
+    elseif(ARG_SERIAL)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL TRUE)
     else()
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABEL}")

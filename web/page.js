@@ -3,7 +3,9 @@
 //
 // Query words: "ships" anywhere starts the ship viewer first; "stepped" runs the game only when told, at a fixed
 // frame time, through window.zenoblast.step (browser tests on machines too slow for real time); "overlay=off" shows
-// the raw frame without the display overlay (to measure what the overlay costs).
+// the raw frame without the display overlay (to measure what the overlay costs); "quality=full" or "quality=light"
+// pins the vector display's cost, which otherwise turns light by itself once frames keep coming late; "audio=script"
+// plays the sound through a ScriptProcessorNode even where the browser has AudioWorklet.
 'use strict';
 
 (function () {
@@ -36,11 +38,22 @@
         shaderName() {
             return getShaderName();
         },
+        // True while the vector display draws at its light level.
+        lightDisplay() {
+            return page.module._zb_light_display() !== 0;
+        },
         audio() {
             const audio = page.module && page.module.zbAudio;
             if (!audio)
-                return { state: 'none', blocks: 0, frames: 0, peak: 0 };
-            return { state: audio.context.state, blocks: audio.blocks, frames: audio.frames, peak: audio.peak };
+                return { state: 'none', path: 'none', blocks: 0, frames: 0, peak: 0, underruns: 0 };
+            return {
+                state: audio.context.state,
+                path: audio.path,
+                blocks: audio.blocks,
+                frames: audio.frames,
+                peak: audio.peak,
+                underruns: audio.underruns,
+            };
         },
     };
     window.zenoblast = page;
@@ -88,12 +101,18 @@
         return page.module.UTF8ToString(page.module._zb_get_shader_name());
     }
 
+    // Calls the game with a text argument in its own memory.
+    function withText(module, value, call) {
+        const size = module.lengthBytesUTF8(value) + 1;
+        const text = module._malloc(size);
+        module.stringToUTF8(value, text, size);
+        const result = call(text);
+        module._free(text);
+        return result;
+    }
+
     function setShader(name) {
-        const size = page.module.lengthBytesUTF8(name) + 1;
-        const text = page.module._malloc(size);
-        page.module.stringToUTF8(name, text, size);
-        page.module._zb_set_shader(text);
-        page.module._free(text);
+        withText(page.module, name, function (text) { page.module._zb_set_shader(text); });
     }
 
     function wireToggleButtons() {
@@ -226,12 +245,18 @@
         const touchMode = isTouchDevice();
         page.layout = selectLayout(touchMode);
 
-        const module = await createZenoblast({ canvas: document.getElementById('game-canvas') });
+        const module = await createZenoblast({
+            canvas: document.getElementById('game-canvas'),
+            zbAudioWorklet: params.get('audio') !== 'script',
+        });
         page.module = module;
         const viewerFirst = query.indexOf('ships') >= 0;
         const stepped = params.has('stepped');
         const overlay = params.get('overlay') !== 'off';
-        module._zb_start(viewerFirst ? 1 : 0, stepped ? 1 : 0, overlay ? 1 : 0);
+        const quality = params.get('quality') || 'auto';
+        withText(module, quality, function (text) {
+            module._zb_start(viewerFirst ? 1 : 0, stepped ? 1 : 0, overlay ? 1 : 0, text);
+        });
         armAudioUnlock();
         loadIntro(module);
 

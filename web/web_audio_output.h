@@ -8,10 +8,11 @@ namespace zb {
 
 class AudioGraph;
 
-// Plays the audio graph through the browser's Web Audio: an AudioContext at the graph's rate with a
-// ScriptProcessorNode whose callback (on the page's one thread) renders the next block of the graph. The browser
-// holds a new context suspended until the user has touched, clicked or pressed a key on the page; resume() asks it
-// to run, which it grants inside such a gesture.
+// Plays the audio graph through the browser's Web Audio, in an AudioContext at the graph's rate. Where the browser
+// has AudioWorklet, the page's thread renders blocks of kBlockFrames and posts them to our processor on the audio
+// thread, keeping kQueueFrames queued ahead of what it plays; elsewhere a ScriptProcessorNode renders each block on
+// the page's thread when it asks for one. The browser holds a new context suspended until the user has touched,
+// clicked or pressed a key on the page; resume() asks it to run, which it grants inside such a gesture.
 class WebAudioOutput final : public AudioOutput
 {
 public:
@@ -26,7 +27,13 @@ public:
     // Renders `frames` frames of the graph, interleaved stereo, and answers where they are (for the page's callback).
     const float* render(int frames);
 
-    static constexpr int kBlockFrames = 2048; // frames per callback: about 43 ms at 48 kHz
+    // Frames per block for the worklet: about 21 ms at 48 kHz. The ScriptProcessorNode asks for twice that at a
+    // time, since each of its callbacks waits for a turn of the page's thread.
+    static constexpr int kBlockFrames = 1024;
+    // Frames the page keeps queued for the worklet, about 64 ms. The queue is topped up each time a block has
+    // played, so it never holds less than two blocks: a page thread busy for up to about 40 ms (one slow frame)
+    // never starves it, and a sound starts at most 64 ms after the game asks for it.
+    static constexpr int kQueueFrames = 3 * kBlockFrames;
 
 private:
     AudioGraph& m_graph;

@@ -4,6 +4,7 @@
 
 #include "game/core/constants.h"
 #include "game/effects/overlay/overlay_presenter.h"
+#include "game/effects/overlay/overlay_quality.h"
 #include "game/effects/overlay/shader_overlay.h"
 #include "game/host/startup.h"
 #include "platform/audio/audio_graph.h"
@@ -61,6 +62,7 @@ struct PageOptions
     bool viewerFirst = false; // "ships" in the query
     bool stepped = false; // frames only on request, at a fixed frame time (browser tests)
     bool overlay = true; // false: the raw frame, to measure what the display overlay costs
+    OverlayQuality quality = OverlayQuality::Automatic; // the vector display's cost, as --quality in the window
 };
 
 // Everything the page runs, made once by zb_start.
@@ -110,7 +112,7 @@ public:
             return false;
         }
         if (m_options.overlay) {
-            m_presenter = std::make_unique<OverlayPresenter>(m_host->surface(), m_store);
+            m_presenter = std::make_unique<OverlayPresenter>(m_host->surface(), m_store, nullptr, m_options.quality);
         } else {
             Surface& surface = m_host->surface();
             surface.after(OverlayPresenter::kCreationDelayMs,
@@ -176,6 +178,9 @@ public:
         return m_modeOnly;
     }
 
+    // True while the overlay draws its light level (pinned, or chosen by the automatic level).
+    bool lightDisplay() { return m_presenter && m_presenter->overlay() && m_presenter->overlay()->lightActive(); }
+
     GameHost& host() { return *m_host; }
     int frames() const { return m_frames; }
     const PageOptions& options() const { return m_options; }
@@ -227,12 +232,16 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*)
 using zb::g_page;
 
 // Creates the game in the page's canvas "#game-canvas" and starts it: driven by animation frames, or in stepped mode
-// only by zb_step. Answers 0 when the canvas has no WebGL (the game then runs without a picture).
-extern "C" EMSCRIPTEN_KEEPALIVE int zb_start(int viewerFirst, int stepped, int overlay)
+// only by zb_step. quality: "auto", "full" or "light" (anything else counts as "auto"). Answers 0 when the canvas
+// has no WebGL (the game then runs without a picture).
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_start(int viewerFirst, int stepped, int overlay, const char* quality)
 {
     if (g_page)
         return 1;
-    g_page = new zb::Page(zb::PageOptions { viewerFirst != 0, stepped != 0, overlay != 0 });
+    zb::PageOptions options { viewerFirst != 0, stepped != 0, overlay != 0 };
+    if (quality && *quality && !zb::parseOverlayQuality(quality, &options.quality))
+        std::printf("[GAME] unknown display quality \"%s\", choosing it by the frame rate\n", quality);
+    g_page = new zb::Page(options);
     const bool gl = g_page->initGl();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, zb::onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, zb::onKey);
@@ -285,6 +294,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_get_shader_name()
     static std::string name;
     name = g_page ? std::string(g_page->displayMode().getShaderName()) : "vector";
     return name.c_str();
+}
+
+// 1 while the vector display draws at its light level.
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_light_display()
+{
+    return g_page && g_page->lightDisplay() ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_shader(const char* name)

@@ -14,10 +14,24 @@ std::vector<std::uint8_t> readRepoFile(const std::string& relative)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// The desktop program carries every asset; the browser program only what it draws with (the page serves the
+// cabinet picture, the icon and the music as files of its own).
+#ifdef __EMSCRIPTEN__
+const std::vector<std::string> kEmbedded = { "fonts/hyperspace.ttf", "logo.png" };
+const std::vector<std::string> kServedByThePage = { "backdrop.png", "icon.png", "music/intro.mp3" };
+#else
+const std::vector<std::string> kEmbedded
+    = { "backdrop.png", "fonts/hyperspace.ttf", "icon.png", "logo.png", "music/intro.mp3" };
+const std::vector<std::string> kServedByThePage = {};
+#endif
+
 TEST(Assets, EveryEmbeddedFileDecompressesToTheFileInTheRepository)
 {
     const std::vector<std::string> paths = assetPaths();
-    ASSERT_NE(std::find(paths.begin(), paths.end(), "music/intro.mp3"), paths.end());
+    for (const std::string& path : kEmbedded)
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
+    for (const std::string& path : kServedByThePage)
+        EXPECT_EQ(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
     for (const std::string& path : paths) {
         std::string error;
         const auto bytes = loadAsset(path, &error);

@@ -360,6 +360,9 @@ TEST(Oscillator, RunsAtItsFrequency)
 
 TEST(AudioGraph, SchedulingWhileAnotherThreadRendersLosesNothing)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build runs on one thread: the page renders the graph between its frames";
+#endif
     AudioGraph graph({ .nodeCapacity = 64 });
     std::atomic<bool> done { false };
     std::thread audio([&] {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,8 +306,39 @@ TEST(SoundEngine, ADroppedSaucerHandleStopsItsHum)
 
 const std::string INTRO = std::string(ZB_SOURCE_DIR) + "/assets/music/intro.mp3";
 
+// Gives the engine its intro music as this build's host does, and answers the samples it plays. The desktop decodes
+// the file; the browser build has no MPEG audio decoder (the page decodes the music with the browser's and hands the
+// samples over), so there the engine gets a stand-in of the decoded music's length and layout: two tones that stop
+// where the music does.
+std::optional<AudioBuffer> loadIntroAsTheHostDoes(SoundEngine& engine, std::string* error)
+{
+#ifdef __EMSCRIPTEN__
+    (void)error;
+    AudioBuffer buffer;
+    buffer.channels = 2;
+    buffer.sampleRate = 48000;
+    buffer.frames = 206000; // what the browser decodes the file to
+    buffer.samples.resize(2 * buffer.frames);
+    for (std::size_t f = 0; f < buffer.frames; ++f) {
+        const double t = static_cast<double>(f) / buffer.sampleRate;
+        buffer.channel(0)[f] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * t));
+        buffer.channel(1)[f] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 660 * t));
+    }
+    engine.setIntro(buffer);
+    return buffer;
+#else
+    const std::optional<Mp3Audio> intro = decodeMp3File(INTRO, error);
+    if (!intro || !engine.loadIntroFile(INTRO, error))
+        return std::nullopt;
+    return intro->buffer;
+#endif
+}
+
 TEST(IntroMusic, Decodes180FramesOf48kHzStereo)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build has no MPEG audio decoder: the page's browser tests check the browser's";
+#endif
     std::string error;
     const std::optional<Mp3Audio> intro = decodeMp3File(INTRO, &error);
     ASSERT_TRUE(intro) << error;
@@ -323,16 +356,15 @@ TEST(IntroMusic, Decodes180FramesOf48kHzStereo)
 TEST(IntroMusic, PlaysOnceAtVolume0_12AndStopsOnRequest)
 {
     std::string error;
-    const std::optional<Mp3Audio> intro = decodeMp3File(INTRO, &error);
-    ASSERT_TRUE(intro) << error;
     Engine e;
-    ASSERT_TRUE(e.engine.loadIntroFile(INTRO, &error)) << error;
+    const std::optional<AudioBuffer> intro = loadIntroAsTheHostDoes(e.engine, &error);
+    ASSERT_TRUE(intro) << error;
     e.engine.playIntro();
     const RenderedAudio audio = e.render(1.0);
     double worst = 0;
     for (std::size_t f = 0; f < audio.frames(); ++f) {
-        worst = std::max(worst, double(std::abs(audio.left(f) - 0.12f * intro->buffer.channel(0)[f])));
-        worst = std::max(worst, double(std::abs(audio.right(f) - 0.12f * intro->buffer.channel(1)[f])));
+        worst = std::max(worst, double(std::abs(audio.left(f) - 0.12f * intro->channel(0)[f])));
+        worst = std::max(worst, double(std::abs(audio.right(f) - 0.12f * intro->channel(1)[f])));
     }
     EXPECT_LT(worst, 1e-6);
 
@@ -346,7 +378,7 @@ TEST(IntroMusic, PlaysOnceAtVolume0_12AndStopsOnRequest)
 TEST(IntroMusic, PlaysToItsEndAndNotAgain)
 {
     Engine e;
-    ASSERT_TRUE(e.engine.loadIntroFile(INTRO));
+    ASSERT_TRUE(loadIntroAsTheHostDoes(e.engine, nullptr));
     e.engine.playIntro();
     const RenderedAudio audio = e.render(6.0);
     EXPECT_GT(test::rms(audio, 4.0, 4.1), 0.0);

@@ -367,6 +367,10 @@ TEST_P(UnreadableHighScore, IsKeptAndNotReplacedByAnyScore)
         fs::create_directory(value);
         break;
     case Unreadable::Fifo:
+#ifdef __EMSCRIPTEN__
+        fs::remove_all(dir);
+        GTEST_SKIP() << "emscripten's file emulation has no named pipes";
+#endif
         ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
         break;
     }

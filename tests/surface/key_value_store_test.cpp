@@ -129,6 +129,10 @@ TEST(FileKeyValueStore, ValuesSurviveANewStoreAndTheDirectoryIsMadeOnFirstWrite)
 
 TEST(FileKeyValueStore, UnwritableDirectoryIsIgnoredAndLoggedOnce)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser keeps its store in localStorage; Node's file emulation does not fail or list as a "
+                    "real file system does";
+#endif
     TempDir dir;
     // A regular file where the directory should be: no one, root included, can make a directory below it.
     const fs::path blocker = dir.path() / "blocker";
@@ -250,6 +254,10 @@ void makeOld(const fs::path& path)
 
 TEST(FileKeyValueStore, TheNextWriteRemovesOnlyOurOwnDeadLeftovers)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser keeps its store in localStorage; Node's file emulation does not fail or list as a "
+                    "real file system does";
+#endif
     TempDir dir;
     FileKeyValueStore store(dir.path());
     ASSERT_TRUE(store.set("zenoblast-highscore", "10"));

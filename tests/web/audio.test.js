@@ -16,22 +16,33 @@ after(async () => {
     await server?.close();
 });
 
-test('the first key press starts the audio, and the intro music reaches it', async () => {
-    const context = await browser.newContext();
-    const page = await openPage(context, server.url);
-    await page.waitForFunction(() => window.zenoblast.introFrames > 0, null, { timeout: 20000 });
-    const before = await page.evaluate(() => window.zenoblast.audio());
-    assert.notEqual(before.state, 'running');
+// The page plays through an AudioWorklet where the browser has one (as chromium on a loopback address does), and
+// through a ScriptProcessorNode where it has not; "audio=script" takes the second path on purpose.
+const paths = [
+    { query: '?stepped', path: 'worklet' },
+    { query: '?stepped&audio=script', path: 'script-processor' },
+];
 
-    // The title screen takes a start once its 0.3 s cooldown is over.
-    await step(page, 30);
-    await page.keyboard.press('Enter');
-    await step(page, 5);
-    await page.waitForFunction(() => window.zenoblast.audio().state === 'running', null, { timeout: 10000 });
-    // The game starts with its intro music: what the context plays is no longer silence.
-    await page.waitForFunction(() => window.zenoblast.audio().peak > 0.05, null, { timeout: 20000 });
-    const after = await page.evaluate(() => window.zenoblast.audio());
-    assert.ok(after.blocks > 0);
-    assert.equal((await page.evaluate(() => window.zenoblast.state())).scene, 'GameScene');
-    await context.close();
-});
+for (const { query, path } of paths) {
+    test(`the first key press starts the audio, and the intro music reaches it (${path})`, async () => {
+        const context = await browser.newContext();
+        const page = await openPage(context, server.url, query);
+        await page.waitForFunction(() => window.zenoblast.introFrames > 0, null, { timeout: 20000 });
+        const before = await page.evaluate(() => window.zenoblast.audio());
+        assert.notEqual(before.state, 'running');
+
+        // The title screen takes a start once its 0.3 s cooldown is over.
+        await step(page, 30);
+        await page.keyboard.press('Enter');
+        await step(page, 5);
+        await page.waitForFunction(() => window.zenoblast.audio().state === 'running', null, { timeout: 10000 });
+        // The game starts with its intro music: what the context plays is no longer silence. The figures come from
+        // the end of the path: the worklet's processor, or the ScriptProcessorNode's callback.
+        await page.waitForFunction(() => window.zenoblast.audio().peak > 0.05, null, { timeout: 20000 });
+        const after = await page.evaluate(() => window.zenoblast.audio());
+        assert.equal(after.path, path);
+        assert.ok(after.blocks > 0 && after.frames > 0);
+        assert.equal((await page.evaluate(() => window.zenoblast.state())).scene, 'GameScene');
+        await context.close();
+    });
+}

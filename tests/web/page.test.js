@@ -91,3 +91,24 @@ test('"ships" anywhere in the query starts the ship viewer first', async () => {
         await context.close();
     }
 });
+
+test('the vector display turns light by itself when frames keep coming late, unless its level is pinned', async () => {
+    // Frames 40 ms apart are late for a 60 Hz display; 16.7 ms apart they are on time.
+    // The automatic level decides on the last 60 frames; a pinned light level shows as soon as the display exists.
+    const cases = [
+        { query: '?stepped', dtMs: 40, frames: 50, light: true },
+        { query: '?stepped', dtMs: 1000 / 60, frames: 50, light: false },
+        { query: '?stepped&quality=full', dtMs: 40, frames: 50, light: false },
+        { query: '?stepped&quality=light', dtMs: 1000 / 60, frames: 10, light: true },
+    ];
+    for (const { query, dtMs, frames, light } of cases) {
+        const { context, page } = await newPage(query);
+        // One picture per step, so the display sees every frame's time.
+        await page.evaluate(([n, dt]) => {
+            for (let i = 0; i < n; ++i)
+                window.zenoblast.step(1, dt);
+        }, [frames, dtMs]);
+        assert.equal(await page.evaluate(() => window.zenoblast.lightDisplay()), light, `${query} at ${dtMs} ms`);
+        await context.close();
+    }
+});
