@@ -30,10 +30,11 @@ public:
     // Frames per block for the worklet: about 21 ms at 48 kHz. The ScriptProcessorNode asks for twice that at a
     // time, since each of its callbacks waits for a turn of the page's thread.
     static constexpr int kBlockFrames = 1024;
-    // Frames the page keeps queued for the worklet, about 64 ms. The queue is topped up each time a block has
-    // played, so it never holds less than two blocks: a page thread busy for up to about 40 ms (one slow frame)
-    // never starves it, and a sound starts at most 64 ms after the game asks for it.
-    static constexpr int kQueueFrames = 3 * kBlockFrames;
+    // Frames the page keeps queued for the worklet, about 85 ms. The queue is topped up each time a block has
+    // played, so it never holds less than three blocks: a page thread busy for up to about 60 ms (a slow frame of a
+    // software-rendered page) never starves it, and a sound starts at most 85 ms after the game asks for it, about
+    // as late as through the ScriptProcessorNode's double buffer.
+    static constexpr int kQueueFrames = 4 * kBlockFrames;
 
 private:
     AudioGraph& m_graph;

@@ -22,10 +22,15 @@ async function measure(browser, baseUrl, run) {
     const page = await context.newPage();
     await page.goto(baseUrl + run.query);
     await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: 60000 });
-    // Past the title's start cooldown, then a game; the sound starts with the key.
-    await page.waitForTimeout(1500);
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.zenoblast.state().scene === 'GameScene', null, { timeout: 20000 });
+    // Past the title's start cooldown (game time: the first frames are slow and long ones are dropped), then a game;
+    // the sound starts with the key.
+    await page.waitForFunction(() => window.zenoblast.state().frame > 40, null, { timeout: 60000 });
+    for (let tries = 0; (await page.evaluate(() => window.zenoblast.state().scene)) !== 'GameScene'; ++tries) {
+        if (tries === 20)
+            throw new Error(run.name + ': Enter does not start a game');
+        await page.keyboard.press('Enter');
+        await page.waitForTimeout(500);
+    }
     // One second to settle (the automatic level decides within a second of late frames).
     await page.waitForTimeout(1000);
     const sample = () =>

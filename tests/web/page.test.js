@@ -112,3 +112,36 @@ test('the vector display turns light by itself when frames keep coming late, unl
         await context.close();
     }
 });
+
+test('inside the desktop shell the page takes the desktop layout, or the cabinet on a touch screen', async () => {
+    const cases = [
+        {
+            touch: false,
+            body: '',
+            shown: ['game-container'],
+            hidden: ['web-header', 'shader-toggle', 'web-footer', 'mobile-cabinet'],
+        },
+        {
+            touch: true,
+            body: 'mobile-mode',
+            shown: ['mobile-cabinet'],
+            hidden: ['web-header', 'shader-toggle', 'web-footer', 'game-container'],
+        },
+    ];
+    for (const { touch, body, shown, hidden } of cases) {
+        const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, hasTouch: touch });
+        // The shell puts its bridge on the page before the page's own code runs.
+        await context.addInitScript(() => {
+            window.zenoblastShell = {};
+        });
+        const page = await openPage(context, server.url, '?stepped');
+        assert.equal(await page.evaluate(() => document.body.className), body);
+        for (const id of shown)
+            assert.ok(await page.isVisible('#' + id), `${id} is shown (touch ${touch})`);
+        for (const id of hidden)
+            assert.equal(await page.isVisible('#' + id), false, `${id} is hidden (touch ${touch})`);
+        await step(page, 5);
+        assert.equal((await state(page)).scene, 'TitleScene');
+        await context.close();
+    }
+});
