@@ -7,7 +7,12 @@ target_compile_options(zb_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -W
 if(ZB_WARNINGS_AS_ERRORS)
     target_compile_options(zb_options INTERFACE -Werror)
 endif()
-if(ZB_SANITIZE)
+if(ZB_FUZZ)
+    # Every library is instrumented for coverage, so the fuzzer sees into the code the targets call.
+    target_compile_options(zb_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                                                -fno-sanitize-recover=undefined)
+    target_link_options(zb_options INTERFACE -fsanitize=address,undefined)
+elseif(ZB_SANITIZE)
     target_compile_options(zb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(zb_options INTERFACE -fsanitize=address,undefined)
 endif()
