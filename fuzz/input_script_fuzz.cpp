@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < script->events.size(); ++i) {
         ZB_FUZZ_CHECK(script->events[i].frame >= 0);
-        ZB_FUZZ_CHECK(script->events[i].code != 0);
+        const zb::ScriptedEvent& event = script->events[i];
+        ZB_FUZZ_CHECK(event.action != zb::ScriptedAction::Key || event.code != 0);
+        ZB_FUZZ_CHECK(event.pad >= 1 && event.pad <= 8);
+        ZB_FUZZ_CHECK(event.x >= -1 && event.x <= 1 && event.y >= -1 && event.y <= 1);
         ZB_FUZZ_CHECK(i == 0 || script->events[i - 1].frame <= script->events[i].frame);
     }
     return 0;
