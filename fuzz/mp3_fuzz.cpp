@@ -3,6 +3,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/audio/mp3_decoder.h"
+#include "platform/audio/resample.h"
 
 #include <cmath>
 #include <cstddef>
