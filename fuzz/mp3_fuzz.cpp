@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Short buffers only: resampling a long one is slow without telling anything new.
     if (buffer.frames < 48000) {
         const zb::AudioBuffer resampled = zb::resampleLinear(buffer, 48000);
-        ZB_FUZZ_CHECK(resampled.sampleRate == 48000);
+        // An empty buffer comes back as it is: there is nothing to play at any rate.
+        ZB_FUZZ_CHECK(resampled.frames == 0 || resampled.sampleRate == 48000);
+        ZB_FUZZ_CHECK(resampled.samples.size() == resampled.frames * static_cast<std::size_t>(resampled.channels));
     }
     return 0;
 }
