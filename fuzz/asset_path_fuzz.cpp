@@ -17,8 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto table = zb::embeddedAssetTable();
     const std::optional<zb::AssetMatch> match = zb::findAssetForRequest(request, table);
-    // The table holds the page, so every request has an answer, and only the table answers.
-    ZB_FUZZ_CHECK(match.has_value());
+    const bool hasPage = std::any_of(
+        table.begin(), table.end(), [](const zb::EmbeddedAsset& asset) { return asset.path == "index.html"; });
+    // No answer only when the page itself is missing; an answer is always an entry of the table.
+    if (!match) {
+        ZB_FUZZ_CHECK(!hasPage);
+        return 0;
+    }
     ZB_FUZZ_CHECK(std::any_of(
         table.begin(), table.end(), [&](const zb::EmbeddedAsset& asset) { return match->path == asset.path; }));
     ZB_FUZZ_CHECK(!match->contentType.empty());
