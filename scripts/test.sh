@@ -19,11 +19,9 @@ ctest --preset web-unit -j2
 
 # ---- Sanitizer run (reliability) ----
 # The unit, render and end-to-end tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (preset
-# asan; the window tests are left out). Any report fails the test that made it. ZB_SANITIZE_RUN=0 skips it.
+# asan; the window tests are left out; the sanitizer options are the test preset's). Any report fails the test that
+# made it. ZB_SANITIZE_RUN=0 skips it.
 if [ "${ZB_SANITIZE_RUN:-1}" != 0 ]; then
-    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
     ZB_PRESET=asan scripts/build.sh
     ctest --preset asan -j2
 fi
