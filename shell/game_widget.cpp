@@ -85,8 +85,14 @@ void GameView::initializeGL()
             m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); },
             m_overlayQuality);
     } else {
-        std::fprintf(stderr, "[GAME] the renderer could not start: %s\n", error.c_str());
+        // The start-up check made sure of a GL that can run the game; a driver that still cannot build the
+        // programs is told the same way, and the program ends rather than show an empty window.
+        std::fprintf(stderr, "zenoblast: the OpenGL driver cannot build the game's shaders: %s\n", error.c_str());
+        std::fflush(stderr);
+        m_glFailed = true;
         m_host.overlayReady(nullptr);
+        QMetaObject::invokeMethod(
+            qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     }
     const QScreen* display = screen();
     const double hz = display && display->refreshRate() > 1.0 ? display->refreshRate() : 60.0;
@@ -95,6 +101,9 @@ void GameView::initializeGL()
 
 void GameView::paintGL()
 {
+    // Past the last frame (an expose while the window closes) there is nothing left to show.
+    if (m_frameLimit >= 0 && m_framesRun >= m_frameLimit)
+        return;
     if (m_glReady && !m_overlayWarm) {
         // The display's programs compile and run once before the first frame is shown, so the frame in which the
         // overlay appears is no slower than the next; the time it takes is not game time.

@@ -38,6 +38,8 @@ public:
     void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
     int framesRun() const { return m_framesRun; }
     bool screenshotFailed() const { return m_screenshotFailed; }
+    // The renderer's programs did not build in the window's context (said in one line; the program then quits).
+    bool glFailed() const { return m_glFailed; }
     void setHintFont(QString family) { m_hintFamily = std::move(family); }
     void setOverlayQuality(OverlayQuality quality) { m_overlayQuality = quality; }
 
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OverlayPresenter> m_overlay; // the vector or CRT look; raw frames until it exists
     bool m_glReady = false;
+    bool m_glFailed = false;
     bool m_overlayWarm = false; // the display programs have drawn once
     OverlayQuality m_overlayQuality = OverlayQuality::Automatic;
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
@@ -92,6 +95,7 @@ public:
     void setScreenshotPath(QString path) { m_view->setScreenshotPath(std::move(path)); }
     int framesRun() const { return m_view->framesRun(); }
     bool screenshotFailed() const { return m_view->screenshotFailed(); }
+    bool glFailed() const { return m_view->glFailed(); }
     // The font family of the full-screen hint.
     void setHintFont(QString family) { m_view->setHintFont(std::move(family)); }
     // The vector display's cost level (--quality); before the window is shown.

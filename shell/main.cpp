@@ -143,12 +143,13 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     startingUp.reset();
     int status = app.exec();
     const int framesRun = game->framesRun();
-    if (game->screenshotFailed())
+    const bool drew = !game->glFailed();
+    if (game->screenshotFailed() || !drew)
         status = 1;
     // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
     // both are still there.
     delete game;
-    if (!options.dumpState.empty()) {
+    if (drew && !options.dumpState.empty()) {
         std::string error;
         if (!zb::replaceFileContents(options.dumpState, zb::dumpState(host.surface(), framesRun), &error)) {
             std::fprintf(stderr, "zenoblast: %s\n", error.c_str());

@@ -1,7 +1,5 @@
 #include "shell/startup_checks.h"
 
-#include "platform/render/renderer.h"
-
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
@@ -81,11 +79,6 @@ std::optional<std::string> unusableGl()
         problem = "OpenGL " + std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion())
             + (context.isOpenGLES() ? " ES" : "") + " is too old; the game needs OpenGL 2.0 with framebuffer objects"
             + " or OpenGL ES 2.0";
-    } else {
-        Renderer renderer;
-        std::string error;
-        if (!renderer.init(&error))
-            problem = "the OpenGL driver cannot build the game's shaders: " + error;
     }
     context.doneCurrent();
     return problem;

@@ -23,8 +23,9 @@ public:
     FatalStartupErrors& operator=(const FatalStartupErrors&) = delete;
 };
 
-// After QApplication exists: makes a throwaway context with the default surface format, checks its version and
-// builds the renderer's programs in it. Why the game cannot draw, or nothing.
+// After QApplication exists: makes a throwaway context with the default surface format and checks its version and
+// framebuffer objects. Why the game cannot draw, or nothing. The renderer's programs are built once, in the game
+// window's own context (see GameView): building them here too took a sixth of a second of every start.
 std::optional<std::string> unusableGl();
 
 } // namespace zb

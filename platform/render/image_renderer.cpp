@@ -138,12 +138,8 @@ bool ImageRenderer::init(std::string* error)
     return true;
 }
 
-GlName ImageRenderer::textureFor(Textures::Entry picture, int halvings)
+GlName ImageRenderer::upload(const ImagePixels& level)
 {
-    for (const Entry& entry : m_entries)
-        if (entry.pictureId == picture.id && entry.halvings == halvings)
-            return entry.texture;
-    const ImagePixels level = premultipliedHalvings(*picture.pixels, halvings);
     GlName texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -153,15 +149,40 @@ GlName ImageRenderer::textureFor(Textures::Entry picture, int halvings)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.rgba.data());
-    m_entries.push_back({ picture.id, halvings, texture });
     ++m_uploads;
+    return texture;
+}
+
+GlName ImageRenderer::textureFor(const Textures::Entry& picture, int halvings, bool wait)
+{
+    for (const Entry& entry : m_entries)
+        if (entry.pictureId == picture.id && entry.halvings == halvings)
+            return entry.texture;
+    const auto pending = std::find_if(m_pending.begin(), m_pending.end(),
+        [&](const Pending& p) { return p.pictureId == picture.id && p.halvings == halvings; });
+    GlName texture = 0;
+    if (pending != m_pending.end()) {
+        if (!wait && !pending->level.ready())
+            return 0;
+        texture = upload(pending->level.take());
+        m_pending.erase(pending);
+    } else if (wait || !picture.owner) {
+        texture = upload(premultipliedHalvings(*picture.pixels, halvings));
+    } else {
+        m_pending.push_back(
+            { picture.id, halvings, BackgroundResult<ImagePixels>::start([pixels = picture.owner, halvings] {
+                 return premultipliedHalvings(*pixels, halvings);
+             }) });
+        return 0;
+    }
+    m_entries.push_back({ picture.id, halvings, texture });
     return texture;
 }
 
 void ImageRenderer::draw(const ImageObject& image, Textures::Entry picture, int frameWidth, int frameHeight)
 {
-    // A picture still faded out is prepared all the same: decoding, halving and uploading a large one takes a
-    // while, better spent in the first frame it is listed than in the middle of its fade-in.
+    // A picture still faded out is prepared all the same, in the background: decoding, halving and uploading a
+    // large one takes a while, better spent before its fade-in than in the middle of it.
     if (!image.visible || !(image.scale > 0.0f) || !picture.pixels || picture.pixels->width <= 0
         || picture.pixels->height <= 0)
         return;
@@ -173,9 +194,10 @@ void ImageRenderer::draw(const ImageObject& image, Textures::Entry picture, int 
     if (!m_program)
         return;
 
+    const bool shown = image.alpha > 0.0f;
     glActiveTexture(GL_TEXTURE0);
-    const GlName texture = textureFor(picture, halvingsFor(image.scale));
-    if (!(image.alpha > 0.0f))
+    const GlName texture = textureFor(picture, halvingsFor(image.scale), shown);
+    if (!shown || !texture)
         return;
     const float width = static_cast<float>(picture.pixels->width) * image.scale;
     const float height = static_cast<float>(picture.pixels->height) * image.scale;

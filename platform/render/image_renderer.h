@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image/background.h"
 #include "platform/image/image.h"
 #include "platform/surface/image_object.h"
 #include "platform/surface/textures.h"
@@ -15,7 +16,9 @@ using GlName = unsigned int; // a GLuint, spelt without GL headers; the same ali
 // Draws image objects into the bound framebuffer. A picture drawn much smaller than its own size is first halved
 // on the CPU (2 x 2 boxes, premultiplied) as often as the scale allows, since ES 2 and WebGL 1 give pictures whose
 // sides are not powers of two no mipmaps: bilinear sampling then reads at most about two texels per pixel and
-// thin lines do not break up. Each (picture, halving) pair is uploaded once and kept while the renderer lives.
+// thin lines do not break up. Each (picture, halving) pair is uploaded once and kept while the renderer lives. A
+// picture listed while still faded out is halved in the background (see BackgroundResult) and uploaded once that
+// is done, or at the latest when it is first drawn, so its preparation holds up no frame before it is seen.
 // Every call needs the GL context that init() ran in, the destructor too.
 class ImageRenderer
 {
@@ -31,8 +34,8 @@ public:
 
     // Draws one image, placed by its origin and scale, tinted and faded, blended additively (colour x alpha added)
     // or source-over; the frame's alpha is left alone. Nothing for an invisible image or an empty picture; a
-    // transparent one draws nothing but has its texture made. Sets the program, buffer, texture and blend state it
-    // uses.
+    // transparent one draws nothing but has its texture prepared. Sets the program, buffer, texture and blend state
+    // it uses.
     void draw(const ImageObject& image, Textures::Entry picture, int frameWidth, int frameHeight);
 
     // How many times a picture drawn at scale is halved before upload: the most that keeps it at least as large
@@ -49,9 +52,19 @@ private:
         GlName texture;
     };
 
-    GlName textureFor(Textures::Entry picture, int halvings);
+    struct Pending
+    {
+        std::uint64_t pictureId;
+        int halvings;
+        BackgroundResult<ImagePixels> level;
+    };
+
+    // The texture, made now when `wait`; otherwise 0 until the background halving is done.
+    GlName textureFor(const Textures::Entry& picture, int halvings, bool wait);
+    GlName upload(const ImagePixels& level);
 
     std::vector<Entry> m_entries;
+    std::vector<Pending> m_pending;
     std::size_t m_uploads = 0;
     bool m_initialised = false; // init() was tried
     GlName m_program = 0;

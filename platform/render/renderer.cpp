@@ -253,7 +253,10 @@ void Renderer::drawFrame(std::span<const DisplayItem> displayList, const Texture
             if (meshBound)
                 unbindMeshState();
             meshBound = false;
-            m_imageRenderer.draw(*item.image, textures.get(item.image->textureKey), kFrameWidth, kFrameHeight);
+            // A picture not yet shown is not waited for: it goes on decoding in the background.
+            const std::string& key = item.image->textureKey;
+            m_imageRenderer.draw(*item.image, item.image->alpha > 0.0f ? textures.get(key) : textures.peek(key),
+                kFrameWidth, kFrameHeight);
         }
     }
     if (meshBound)

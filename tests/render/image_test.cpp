@@ -158,6 +158,28 @@ TEST_F(ImageTest, HiddenImagesDrawNothingAndEachPictureIsUploadedOnce)
     EXPECT_EQ(renderer().imageRenderer().uploads(), before + 1);
 }
 
+// The title's logo is listed faded out while it is prepared in the background, then fades in: what it shows and
+// how often it is uploaded are the same as for a picture shown at once.
+TEST_F(ImageTest, APictureListedFadedOutShowsTheSameOnceFadedIn)
+{
+    textures.add("large", solid(64, 32, 200, 100, 50, 255));
+    ImageObject image;
+    image.textureKey = "large";
+    image.x = 60;
+    image.y = 60;
+    image.scale = 0.3f; // halved once: 32 x 16 texels drawn 19 x 10 px
+    image.alpha = 0;
+    const std::size_t before = renderer().imageRenderer().uploads();
+    Frame frame = drawItems({ { .image = &image } });
+    EXPECT_TRUE(near(frame.at(60, 60), { 0, 0, 0, 255 }, 0)) << "faded out";
+    frame = drawItems({ { .image = &image } });
+    image.alpha = 1;
+    for (int i = 0; i < 2; ++i)
+        frame = drawItems({ { .image = &image } });
+    EXPECT_TRUE(near(frame.at(60, 60), { 200, 100, 50, 255 }, 3));
+    EXPECT_EQ(renderer().imageRenderer().uploads(), before + 1);
+}
+
 // ---- Halving before upload ----
 
 struct HalvingCase

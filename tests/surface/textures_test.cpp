@@ -97,7 +97,7 @@ class TexturesLoad : public testing::TestWithParam<LoadCase>
 {
 };
 
-TEST_P(TexturesLoad, ReadsAtLoadAndDecodesAtFirstUse)
+TEST_P(TexturesLoad, ReadsAndDecodesOnce)
 {
     const LoadCase& c = GetParam();
     FakeAssets assets;
@@ -117,6 +117,8 @@ TEST_P(TexturesLoad, ReadsAtLoadAndDecodesAtFirstUse)
         EXPECT_EQ(entry.pixels->rgba, kTwoPixels);
         EXPECT_NE(entry.id, 0u);
     }
+    // Once decoded, a look that does not wait finds the same picture.
+    EXPECT_EQ(textures.peek("pic").pixels, entry.pixels);
     // Asking again neither reads nor decodes again, whatever the first answer was.
     EXPECT_TRUE(textures.load("pic", c.path) || !c.loads);
     EXPECT_EQ(textures.get("pic").pixels, entry.pixels);
@@ -136,6 +138,7 @@ TEST(Textures, WithoutAReaderNothingLoads)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(textures.get("pic").pixels, nullptr);
     EXPECT_EQ(textures.get("other").pixels, nullptr);
+    EXPECT_EQ(textures.peek("other").pixels, nullptr);
 }
 
 TEST(Textures, AddedPixelsReplaceAndGetANewIdentity)

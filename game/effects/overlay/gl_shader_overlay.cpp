@@ -292,6 +292,7 @@ bool GlShaderOverlay::warm(
         return m_impl->ensurePrograms(mode());
     if (!m_impl->ensurePrograms(mode()))
         return false;
+    m_warming = true;
     draw(frameTexture, width, height, 0.0, OverlayFrameClock::kFirstStep, targetFramebuffer, viewport);
     if (mode() == DisplayMode::Vector && m_qualitySetting == OverlayQuality::Automatic) {
         // The light level may take over in the middle of play: its programs must not stall that frame either.
@@ -299,6 +300,8 @@ bool GlShaderOverlay::warm(
         draw(frameTexture, width, height, 0.0, OverlayFrameClock::kFirstStep, targetFramebuffer, viewport);
         m_light = false;
     }
+    m_warming = false;
+    glDisable(GL_SCISSOR_TEST);
     // The warming frames leave no trail.
     for (Buffer& buffer : m_history)
         if (buffer.framebuffer) {
@@ -325,6 +328,12 @@ bool GlShaderOverlay::draw(GlName frameTexture, int width, int height, double no
     GlName targetFramebuffer, OverlayViewport viewport)
 {
     resetDrawState();
+    if (m_warming) {
+        // The driver builds its code for each program at the first draw whatever the size drawn: one pixel of
+        // each pass is enough, and costs nothing like a whole frame of the full level.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+    }
     // Buffers start black; the clear colour may have been changed by other code sharing the context.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glBindBuffer(GL_ARRAY_BUFFER, m_impl->geometry);
@@ -496,8 +505,11 @@ bool GlShaderOverlay::ensureBuffer(Buffer& buffer, int width, int height)
         return false;
     }
     // GL leaves new texture storage undefined; the trails must start from black, and the composite never draws
-    // where the tube face is black.
+    // where the tube face is black. (Whole, also while warming, when every pass is cut down to one pixel.)
+    glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (m_warming)
+        glEnable(GL_SCISSOR_TEST);
     return true;
 }
 

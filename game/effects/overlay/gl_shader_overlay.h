@@ -117,6 +117,7 @@ private:
     double m_lastDecay = 1.0;
     OverlayQuality m_qualitySetting = OverlayQuality::Automatic;
     bool m_light = false; // the light level is drawn
+    bool m_warming = false; // warm() is drawing: every pass is cut down to one pixel
     SlowFrameWatch m_paceWatch;
     std::function<void(const char*)> m_passObserver;
 };

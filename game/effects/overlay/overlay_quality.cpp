@@ -21,7 +21,8 @@ bool SlowFrameWatch::add(double stepSec)
     m_count += static_cast<int>(slow) - static_cast<int>(m_slow[m_next]);
     m_slow[m_next] = slow;
     m_next = (m_next + 1) % kWindow;
-    return m_count >= kSlowNeeded;
+    m_run = stepSec > kFarTooSlowStep ? m_run + 1 : 0;
+    return m_count >= kSlowNeeded || m_run >= kFarTooSlowRun;
 }
 
 } // namespace zb

@@ -19,15 +19,20 @@ bool parseOverlayQuality(std::string_view text, OverlayQuality* quality);
 
 // Notices frames that keep coming late: a step from the previous frame longer than kSlowStep (one and a half
 // 60 Hz refreshes) is slow, and kSlowNeeded slow steps among the last kWindow mean the display cannot keep up.
-// A stall (a dragged window, the first frame's set-up) is one slow step among many and changes nothing.
+// A stall (a dragged window, the first frame's set-up) is one slow step among many and changes nothing. Where every
+// frame is far too slow (kFarTooSlowRun steps in a row longer than kFarTooSlowStep: under 33 frames a second) the
+// display turns light at once, rather than after a second or two of a juddering picture.
 class SlowFrameWatch
 {
 public:
     static constexpr double kSlowStep = 0.025; // s
     static constexpr int kWindow = 60; // frames
     static constexpr int kSlowNeeded = 40; // frames
+    static constexpr double kFarTooSlowStep = 0.03; // s
+    static constexpr int kFarTooSlowRun = 15; // frames
 
-    // Counts one frame stepSec after the previous one. True when the last kWindow frames hold kSlowNeeded slow ones.
+    // Counts one frame stepSec after the previous one. True when the last kWindow frames hold kSlowNeeded slow ones,
+    // or the last kFarTooSlowRun were all far too slow.
     bool add(double stepSec);
 
     void reset() { *this = {}; }
@@ -36,6 +41,7 @@ private:
     std::array<bool, kWindow> m_slow {}; // ring of the last kWindow frames
     int m_next = 0; // where the next frame goes in the ring
     int m_count = 0; // slow frames in the ring
+    int m_run = 0; // far too slow frames in a row, up to the last
 };
 
 } // namespace zb

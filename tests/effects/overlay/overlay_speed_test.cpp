@@ -165,6 +165,8 @@ struct PaceCase
     double slowStep; // s, the step of every third frame...
     double step; // s, ...and of the others
     bool light; // after 90 frames
+    int lightBy = 90; // ...from this frame on at the latest
+    int stalledFirst = 0; // frames 0.1 s apart before the pattern
 };
 
 class AutomaticQuality : public OverlayTest, public testing::WithParamInterface<PaceCase>
@@ -179,12 +181,18 @@ TEST_P(AutomaticQuality, TurnsLightOnlyWhenFramesKeepComingLate)
     drawGame({});
     double now = 3.0;
     testing::internal::CaptureStdout();
+    int firstLight = -1;
     for (int frame = 0; frame < 90; ++frame) {
-        now += frame % 3 == 0 ? c.slowStep : c.step;
+        now += frame < c.stalledFirst ? 0.1 : (frame - c.stalledFirst) % 3 == 0 ? c.slowStep : c.step;
         show(64, 56, now);
+        if (firstLight < 0 && overlay().lightActive())
+            firstLight = frame;
     }
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(overlay().lightActive(), c.light);
+    if (c.light) {
+        EXPECT_LE(firstLight, c.lightBy);
+    }
     EXPECT_EQ(overlay().historySize().width, c.light ? 32 : 64);
     const bool logged = log.find("light quality") != std::string::npos;
     EXPECT_EQ(logged, c.light && c.setting == OverlayQuality::Automatic) << log;
@@ -195,8 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Overlay, AutomaticQuality,
     testing::Values(PaceCase { "keeping_up", OverlayQuality::Automatic, 1.0 / 60.0, 1.0 / 60.0, false },
         PaceCase { "one_stall", OverlayQuality::Automatic, 0.5, 1.0 / 60.0, false },
         PaceCase { "every_third_late", OverlayQuality::Automatic, 0.05, 1.0 / 60.0, false },
-        PaceCase { "all_late", OverlayQuality::Automatic, 0.04, 0.04, true },
-        PaceCase { "at_30_hz", OverlayQuality::Automatic, 1.0 / 30.0, 1.0 / 30.0, true },
+        PaceCase { "all_late", OverlayQuality::Automatic, 0.027, 0.027, true },
+        PaceCase { "all_far_too_slow", OverlayQuality::Automatic, 0.04, 0.04, true, 16 },
+        PaceCase { "at_30_hz", OverlayQuality::Automatic, 1.0 / 30.0, 1.0 / 30.0, true, 16 },
+        PaceCase { "slow_start_then_keeping_up", OverlayQuality::Automatic, 1.0 / 60.0, 1.0 / 60.0, false, 90, 13 },
         PaceCase { "full_held", OverlayQuality::Full, 0.05, 0.05, false },
         PaceCase { "light_held", OverlayQuality::Light, 1.0 / 60.0, 1.0 / 60.0, true }),
     CaseName());
