@@ -1,12 +1,19 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define ZB_BACKGROUND_THREADS 0
+#else
+#define ZB_BACKGROUND_THREADS 1
 #include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <utility>
+#endif
 
 namespace zb {
 
@@ -21,6 +28,8 @@ public:
 
     template <class Work> static BackgroundResult start(Work work)
     {
+        BackgroundResult result;
+#if ZB_BACKGROUND_THREADS
         struct Job
         {
             std::promise<T> promise;
@@ -28,7 +37,6 @@ public:
         };
         // Shared, so that the work is still there to run here if no thread starts.
         const auto job = std::make_shared<Job>(Job { {}, std::move(work) });
-        BackgroundResult result;
         result.m_future = job->promise.get_future();
         const auto run = [job] {
             try {
@@ -37,18 +45,18 @@ public:
                 job->promise.set_exception(std::current_exception());
             }
         };
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-        run();
-#else
         try {
             std::thread(run).detach();
         } catch (const std::system_error&) {
             run();
         }
+#else
+        result.m_value.emplace(work());
 #endif
         return result;
     }
 
+#if ZB_BACKGROUND_THREADS
     bool started() const
     {
         return m_future.valid();
@@ -62,9 +70,29 @@ public:
     {
         return m_future.get();
     }
+#else
+    bool started() const
+    {
+        return m_value.has_value();
+    }
+    bool ready() const
+    {
+        return m_value.has_value();
+    }
+    T take()
+    {
+        T value = std::move(*m_value);
+        m_value.reset();
+        return value;
+    }
+#endif
 
 private:
+#if ZB_BACKGROUND_THREADS
     std::future<T> m_future;
+#else
+    std::optional<T> m_value;
+#endif
 };
 
 } // namespace zb
