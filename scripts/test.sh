@@ -19,8 +19,8 @@ ctest --preset web-unit -j2
 
 # ---- Sanitizer run (reliability) ----
 # The unit, render and end-to-end tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer (preset
-# asan; the window tests are left out; the sanitizer options are the test preset's). Any report fails the test that
-# made it. ZB_SANITIZE_RUN=0 skips it.
+# asan; the window tests and the half-hour attract soak are left out, see tests/sanitizer/README.md; the sanitizer
+# options are the test preset's). Any report fails the test that made it. ZB_SANITIZE_RUN=0 skips it.
 if [ "${ZB_SANITIZE_RUN:-1}" != 0 ]; then
     ZB_PRESET=asan scripts/build.sh
     ctest --preset asan -j2
