@@ -70,4 +70,14 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource,
     return 0;
 }
 
+GLuint makeStaticVertexBuffer(const void* data, GLsizeiptr bytes)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return buffer;
+}
+
 } // namespace zb

@@ -30,6 +30,28 @@ inline constexpr GLfloat kFullViewportQuad[] = {
     1.0f, 1.0f, 1.0f, 0.0f, //
 };
 
+// A vertex stage for pictures drawn over a rectangle of the frame: the unit square (kUnitSquare, at
+// kRectCornerAttribute) stretched over u_rect (x, y, width, height in frame pixels of a u_frameSize frame), with y
+// growing downwards in the frame's memory order like the layers' vertices; v_texCoord runs 0..1 across it.
+inline constexpr GLuint kRectCornerAttribute = 0;
+inline constexpr const char* kRectVertexShader = R"(#version 100
+attribute vec2 a_corner;
+uniform vec2 u_frameSize;
+uniform vec4 u_rect;
+varying vec2 v_texCoord;
+void main()
+{
+    vec2 position = u_rect.xy + a_corner * u_rect.zw;
+    gl_Position = vec4(position / u_frameSize * 2.0 - 1.0, 0.0, 1.0);
+    v_texCoord = a_corner;
+}
+)";
+// The rectangle stage's corners as a triangle strip.
+inline constexpr GLfloat kUnitSquare[] = { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
+
+// A vertex buffer holding these bytes for good (GL_STATIC_DRAW); leaves no buffer bound.
+GLuint makeStaticVertexBuffer(const void* data, GLsizeiptr bytes);
+
 // A byte offset into the bound vertex buffer, in the pointer form glVertexAttribPointer takes.
 inline const void* bufferOffset(std::size_t offset)
 {

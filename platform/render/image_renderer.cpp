@@ -10,23 +10,7 @@
 namespace zb {
 namespace {
 
-constexpr GLuint kCornerAttribute = 0;
 constexpr int kMaxHalvings = 8;
-
-// The unit square stretched over the picture's rectangle in frame pixels, y growing downwards in the frame's
-// memory order, like the layers' vertices.
-constexpr const char* kImageVertexShader = R"(#version 100
-attribute vec2 a_corner;
-uniform vec2 u_frameSize;
-uniform vec4 u_rect;
-varying vec2 v_texCoord;
-void main()
-{
-    vec2 position = u_rect.xy + a_corner * u_rect.zw;
-    gl_Position = vec4(position / u_frameSize * 2.0 - 1.0, 0.0, 1.0);
-    v_texCoord = a_corner;
-}
-)";
 
 // The texture holds premultiplied colour, so tint and alpha scale it directly.
 constexpr const char* kImageFragmentShader = R"(#version 100
@@ -41,8 +25,6 @@ void main()
     gl_FragColor = vec4(texel.rgb * u_tint * u_alpha, texel.a * u_alpha);
 }
 )";
-
-constexpr GLfloat kUnitSquare[] = { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
 
 GLfloat channel(Color color, int shift)
 {
@@ -123,7 +105,7 @@ bool ImageRenderer::init(std::string* error)
 {
     assert(!m_program && "ImageRenderer::init runs once");
     m_initialised = true;
-    m_program = buildProgram(kImageVertexShader, kImageFragmentShader, { { kCornerAttribute, "a_corner" } }, error);
+    m_program = buildProgram(kRectVertexShader, kImageFragmentShader, { { kRectCornerAttribute, "a_corner" } }, error);
     if (!m_program)
         return false;
     m_frameSizeUniform = glGetUniformLocation(m_program, "u_frameSize");
@@ -131,10 +113,7 @@ bool ImageRenderer::init(std::string* error)
     m_textureUniform = glGetUniformLocation(m_program, "u_texture");
     m_tintUniform = glGetUniformLocation(m_program, "u_tint");
     m_alphaUniform = glGetUniformLocation(m_program, "u_alpha");
-    glGenBuffers(1, &m_quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kUnitSquare, kUnitSquare, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_quadBuffer = makeStaticVertexBuffer(kUnitSquare, sizeof kUnitSquare);
     return true;
 }
 
@@ -210,8 +189,8 @@ void ImageRenderer::draw(const ImageObject& image, Textures::Entry picture, int 
     glUniform1f(m_alphaUniform, std::min(image.alpha, 1.0f));
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glVertexAttribPointer(kCornerAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(kCornerAttribute);
+    glVertexAttribPointer(kRectCornerAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(kRectCornerAttribute);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     if (image.blendMode == BlendMode::Additive)
@@ -219,7 +198,7 @@ void ImageRenderer::draw(const ImageObject& image, Textures::Entry picture, int 
     else
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray(kCornerAttribute);
+    glDisableVertexAttribArray(kRectCornerAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

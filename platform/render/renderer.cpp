@@ -166,10 +166,8 @@ bool Renderer::init(std::string* error)
     glBufferData(
         GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCapacity * sizeof(MeshVertex)), nullptr, GL_STREAM_DRAW);
 
-    glGenBuffers(1, &m_quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kFullViewportQuad, kFullViewportQuad, GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_quadBuffer = makeStaticVertexBuffer(kFullViewportQuad, sizeof kFullViewportQuad);
 
     const GLenum glError = glGetError();
     if (glError != GL_NO_ERROR) {

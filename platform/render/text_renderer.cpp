@@ -9,23 +9,6 @@
 namespace zb {
 namespace {
 
-constexpr GLuint kCornerAttribute = 0;
-
-// A unit square stretched over the text's rectangle in frame pixels, with y growing downwards in the frame's memory
-// order like the layers' vertices.
-constexpr const char* kTextVertexShader = R"(#version 100
-attribute vec2 a_corner;
-uniform vec2 u_frameSize;
-uniform vec4 u_rect;
-varying vec2 v_texCoord;
-void main()
-{
-    vec2 position = u_rect.xy + a_corner * u_rect.zw;
-    gl_Position = vec4(position / u_frameSize * 2.0 - 1.0, 0.0, 1.0);
-    v_texCoord = a_corner;
-}
-)";
-
 // Luminance holds the glyphs' coverage, alpha the outline's. The glyphs lie over their outline, and the result is
 // premultiplied for the blend below.
 constexpr const char* kTextFragmentShader = R"(#version 100
@@ -43,8 +26,6 @@ void main()
     gl_FragColor = vec4((u_fill * fill + u_stroke * outline) * u_alpha, (fill + outline) * u_alpha);
 }
 )";
-
-constexpr GLfloat kUnitSquare[] = { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
 
 GLfloat channel(Color color, int shift)
 {
@@ -72,7 +53,7 @@ TextRenderer::~TextRenderer()
 bool TextRenderer::init(std::string* error)
 {
     assert(!m_program && "TextRenderer::init runs once");
-    m_program = buildProgram(kTextVertexShader, kTextFragmentShader, { { kCornerAttribute, "a_corner" } }, error);
+    m_program = buildProgram(kRectVertexShader, kTextFragmentShader, { { kRectCornerAttribute, "a_corner" } }, error);
     if (!m_program)
         return false;
     m_frameSizeUniform = glGetUniformLocation(m_program, "u_frameSize");
@@ -81,10 +62,7 @@ bool TextRenderer::init(std::string* error)
     m_fillUniform = glGetUniformLocation(m_program, "u_fill");
     m_strokeUniform = glGetUniformLocation(m_program, "u_stroke");
     m_alphaUniform = glGetUniformLocation(m_program, "u_alpha");
-    glGenBuffers(1, &m_quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kUnitSquare, kUnitSquare, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_quadBuffer = makeStaticVertexBuffer(kUnitSquare, sizeof kUnitSquare);
     return true;
 }
 
@@ -165,8 +143,8 @@ void TextRenderer::draw(std::span<const TextObject* const> textsInDrawOrder, int
     glUniform1i(m_textureUniform, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
-    glVertexAttribPointer(kCornerAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(kCornerAttribute);
+    glVertexAttribPointer(kRectCornerAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(kRectCornerAttribute);
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -194,7 +172,7 @@ void TextRenderer::draw(std::span<const TextObject* const> textsInDrawOrder, int
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
-    glDisableVertexAttribArray(kCornerAttribute);
+    glDisableVertexAttribArray(kRectCornerAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
