@@ -14,9 +14,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 namespace zb {
 
@@ -75,6 +77,31 @@ double GameView::nowMs() const
     return static_cast<double>(m_monotonic.nsecsElapsed()) / 1.0e6;
 }
 
+bool GameView::event(QEvent* event)
+{
+    // Whatever would paint first (an expose, an update request) makes the window's context: a GL that cannot run
+    // the game must be found out before that, since making a context there can abort inside Qt or the GL loader.
+    const QEvent::Type type = event->type();
+    if (m_glCheck && (type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint)) {
+        if (const std::optional<std::string> problem = std::exchange(m_glCheck, {})())
+            failGl(*problem);
+    }
+    if (m_glFailed && (type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint))
+        return true;
+    return QOpenGLWindow::event(event);
+}
+
+void GameView::failGl(const std::string& message)
+{
+    std::fprintf(stderr, "zenoblast: %s\n", message.c_str());
+    std::fflush(stderr);
+    m_glFailed = true;
+    m_host.overlayReady(nullptr);
+    // The program ends rather than show an empty window.
+    QMetaObject::invokeMethod(
+        qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
 void GameView::initializeGL()
 {
     m_renderer = std::make_unique<Renderer>();
@@ -85,14 +112,9 @@ void GameView::initializeGL()
             m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); },
             m_overlayQuality);
     } else {
-        // The start-up check made sure of a GL that can run the game; a driver that still cannot build the
-        // programs is told the same way, and the program ends rather than show an empty window.
-        std::fprintf(stderr, "zenoblast: the OpenGL driver cannot build the game's shaders: %s\n", error.c_str());
-        std::fflush(stderr);
-        m_glFailed = true;
-        m_host.overlayReady(nullptr);
-        QMetaObject::invokeMethod(
-            qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        // The GL check made sure of a GL that can run the game; a driver that still cannot build the programs is
+        // told the same way.
+        failGl("the OpenGL driver cannot build the game's shaders: " + error);
     }
     const QScreen* display = screen();
     const double hz = display && display->refreshRate() > 1.0 ? display->refreshRate() : 60.0;
@@ -104,13 +126,18 @@ void GameView::paintGL()
     // Past the last frame (an expose while the window closes) there is nothing left to show.
     if (m_frameLimit >= 0 && m_framesRun >= m_frameLimit)
         return;
-    if (m_glReady && !m_overlayWarm) {
-        // The display's programs compile and run once before the first frame is shown, so the frame in which the
-        // overlay appears is no slower than the next; the time it takes is not game time.
+    if (m_glReady && !m_overlayWarm && m_framesRun > 0) {
+        // The display's programs compile and run once, between the first frame and the second, before the overlay
+        // appears (kCreationDelayMs of game time), so the frame in which it appears is no slower than the next.
+        // Not before the first frame: that held back the window's first picture by the compile time (a sixteenth
+        // of a second with a software rasteriser); this way the first picture stays up that much longer instead,
+        // and the game's clock does not count the time.
+        const double warmStartMs = nowMs();
         const qreal ratio = devicePixelRatio();
         m_overlay->prepare(*m_renderer, defaultFramebufferObject(), width(), height(),
             { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) });
         m_overlayWarm = true;
+        m_lastFrameMs += nowMs() - warmStartMs;
     }
     const double startMs = nowMs();
     m_pacer.frameStarted(startMs);
@@ -159,6 +186,15 @@ void GameView::frameShown()
 {
     const double shownMs = nowMs();
     m_pacer.swapTook(shownMs - m_swapStartMs);
+    if (!m_firstFrameShown) {
+        m_firstFrameShown = true;
+        // The wall clock, so whoever launched the program (the measuring script) can take the start-up from there.
+        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        std::printf("[SHELL] first frame presented at %.6f\n", now);
+        std::fflush(stdout);
+        if (m_firstFrameShownHandler)
+            QMetaObject::invokeMethod(this, m_firstFrameShownHandler, Qt::QueuedConnection);
+    }
     if (m_framesRun == m_frameLimit) {
         // From the event loop: closing inside the swap would pull the window out from under it.
         if (m_frameLimitReached)

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace zb {
 
@@ -35,10 +37,18 @@ public:
     void setFrameLimit(int frames) { m_frameLimit = frames; }
     // Called once, from the event loop, after the frame limit's last frame was shown.
     void setFrameLimitReached(std::function<void()> handler) { m_frameLimitReached = std::move(handler); }
+    // Called once, from the event loop, after the first frame was shown: set-up the window's first picture does
+    // not need waits for it.
+    void setFirstFrameShown(std::function<void()> handler) { m_firstFrameShownHandler = std::move(handler); }
     void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
     int framesRun() const { return m_framesRun; }
     bool screenshotFailed() const { return m_screenshotFailed; }
-    // The renderer's programs did not build in the window's context (said in one line; the program then quits).
+    // Asked before the window's GL context is first made: why the game cannot draw here, or nothing. The window
+    // shows while the answer is still being found (the driver loads meanwhile); a problem is said in one line and
+    // the program quits without having drawn.
+    void setGlCheck(std::function<std::optional<std::string>()> check) { m_glCheck = std::move(check); }
+    // The GL check failed, or the renderer's programs did not build in the window's context (said in one line;
+    // the program then quits).
     bool glFailed() const { return m_glFailed; }
     void setHintFont(QString family) { m_hintFamily = std::move(family); }
     void setOverlayQuality(OverlayQuality quality) { m_overlayQuality = quality; }
@@ -50,6 +60,7 @@ public:
     void releaseKeys();
 
 protected:
+    bool event(QEvent* event) override;
     void initializeGL() override;
     void paintGL() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +69,7 @@ protected:
 private:
     double nowMs() const;
     void frameShown();
+    void failGl(const std::string& message);
     void saveScreenshot();
     void paintHint();
 
@@ -66,12 +78,15 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OverlayPresenter> m_overlay; // the vector or CRT look; raw frames until it exists
     bool m_glReady = false;
+    std::function<std::optional<std::string>()> m_glCheck; // until asked
     bool m_glFailed = false;
     bool m_overlayWarm = false; // the display programs have drawn once
+    bool m_firstFrameShown = false;
     OverlayQuality m_overlayQuality = OverlayQuality::Automatic;
     int m_frameLimit = -1; // refreshes before the window closes; -1: never
     int m_framesRun = 0;
     std::function<void()> m_frameLimitReached;
+    std::function<void()> m_firstFrameShownHandler;
     QString m_screenshotPath;
     bool m_screenshotFailed = false;
     QString m_hintFamily;
@@ -93,8 +108,10 @@ public:
     void setFrameLimit(int frames) { m_view->setFrameLimit(frames); }
     // With a frame limit: the window's last frame as PNG, exactly as shown.
     void setScreenshotPath(QString path) { m_view->setScreenshotPath(std::move(path)); }
+    void setFirstFrameShown(std::function<void()> handler) { m_view->setFirstFrameShown(std::move(handler)); }
     int framesRun() const { return m_view->framesRun(); }
     bool screenshotFailed() const { return m_view->screenshotFailed(); }
+    void setGlCheck(std::function<std::optional<std::string>()> check) { m_view->setGlCheck(std::move(check)); }
     bool glFailed() const { return m_view->glFailed(); }
     // The font family of the full-screen hint.
     void setHintFont(QString family) { m_view->setHintFont(std::move(family)); }

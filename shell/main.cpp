@@ -46,12 +46,12 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         std::fprintf(stderr, "zenoblast: %s\n", problem->c_str());
         return 1;
     }
+    // Wanted at the first sound, after a key press at the earliest. Asked for first, so the background thread is
+    // started before the GL driver's loading would hold up its start.
+    zb::WavetableBank::prepareInBackground();
     std::optional<zb::FatalStartupErrors> startingUp(std::in_place);
     QApplication app(argc, argv);
-    if (const std::optional<std::string> problem = zb::unusableGl()) {
-        std::fprintf(stderr, "zenoblast: %s\n", problem->c_str());
-        return 1;
-    }
+    zb::GlCheck glCheck;
     QApplication::setApplicationName(QString::fromStdString(description.productName));
     QApplication::setApplicationVersion(QString::fromStdString(description.version));
     // Lets the desktop match the window to its installed desktop file and icon.
@@ -94,12 +94,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         if (zb::DesktopShellLink* link = host.shellLink())
             link->windowResized();
     });
-    std::string padError;
-    const std::unique_ptr<zb::SdlGamepads> pads = zb::SdlGamepads::open(host.pads(), &padError);
-    if (pads)
-        host.setInputPoll([&pads] { pads->poll(); });
-    else
-        std::fprintf(stderr, "[PAD] no gamepads: %s\n", padError.c_str());
+    std::unique_ptr<zb::SdlGamepads> pads; // opened once the window shows its first frame
     // "View" > "Sound" follows the setting, whoever changes it (the item, M, the store at start). M itself reaches
     // the page as a key, so the item only names it rather than taking it as a shortcut.
     QAction* sound = zb::addMenuItem(menu, window, *menu.view, QStringLiteral("Sound\tM"), "sound");
@@ -121,10 +116,27 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     }
 
     auto* game = new zb::GameWidget(host, store, &window);
+    // The window shows while the GL check goes on; its first paint waits for the answer. Qt's fatal errors are
+    // said in one line until then, since the check's context is still being made.
+    game->setGlCheck([&glCheck, &startingUp] {
+        std::optional<std::string> problem = glCheck.problem();
+        startingUp.reset();
+        return problem;
+    });
     game->setHintFont(zb::loadPageFont());
     if (options.frames)
         game->setFrameLimit(*options.frames);
     game->setScreenshotPath(QString::fromStdString(options.screenshot));
+    // The gamepad library's start takes a few hundredths of a second that the window's first picture need not wait
+    // for: nobody can press a button before there is something to see.
+    game->setFirstFrameShown([&pads, &host] {
+        std::string padError;
+        pads = zb::SdlGamepads::open(host.pads(), &padError);
+        if (pads)
+            host.setInputPoll([&pads] { pads->poll(); });
+        else
+            std::fprintf(stderr, "[PAD] no gamepads: %s\n", padError.c_str());
+    });
     zb::OverlayQuality quality = zb::OverlayQuality::Automatic;
     zb::parseOverlayQuality(options.quality, &quality);
     game->setOverlayQuality(quality);
@@ -140,7 +152,6 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     else
         window.show();
     game->setFocus();
-    startingUp.reset();
     int status = app.exec();
     const int framesRun = game->framesRun();
     const bool drew = !game->glFailed();

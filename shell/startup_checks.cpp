@@ -3,6 +3,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,31 +58,53 @@ FatalStartupErrors::~FatalStartupErrors()
     qInstallMessageHandler(previousHandler);
 }
 
-std::optional<std::string> unusableGl()
+GlCheck::GlCheck()
 {
-    QOpenGLContext context;
-    context.setFormat(QSurfaceFormat::defaultFormat());
-    if (!context.create())
-        return std::string("no OpenGL context could be made on this display");
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!context.makeCurrent(&surface))
-        return std::string("the OpenGL context could not be made current");
+    QThread* gui = QThread::currentThread();
+    m_context = std::async(std::launch::async, [gui] {
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        if (!context->create())
+            return std::unique_ptr<QOpenGLContext>();
+        // Made current (when it has to be) and destroyed on the GUI thread, beside its offscreen surface.
+        context->moveToThread(gui);
+        return context;
+    });
+}
 
-    const QSurfaceFormat format = context.format();
+GlCheck::~GlCheck()
+{
+    if (m_context.valid())
+        m_context.wait();
+}
+
+std::optional<std::string> GlCheck::problem()
+{
+    const std::unique_ptr<QOpenGLContext> context = m_context.get();
+    if (!context)
+        return std::string("no OpenGL context could be made on this display");
+    // The format of a made context is the one the driver gave: its version is known without making it current.
+    const QSurfaceFormat format = context->format();
     const int version = format.majorVersion() * 10 + format.minorVersion();
-    // The renderer is written for OpenGL ES 2.0 and its desktop equal: GL 2.0 with framebuffer objects.
-    const bool framebuffers = context.isOpenGLES() || version >= 30 || context.hasExtension("GL_ARB_framebuffer_object")
-        || context.hasExtension("GL_EXT_framebuffer_object");
-    std::optional<std::string> problem;
+    // The renderer is written for OpenGL ES 2.0 and its desktop equal: GL 2.0 with framebuffer objects, which are
+    // part of ES 2.0 and of GL 3.0 on; only GL 2.x has to be asked for the extension, which takes a current context.
+    bool framebuffers = context->isOpenGLES() || version >= 30;
+    if (!framebuffers && version >= 20) {
+        QOffscreenSurface surface;
+        surface.setFormat(format);
+        surface.create();
+        if (!context->makeCurrent(&surface))
+            return std::string("the OpenGL context could not be made current");
+        framebuffers
+            = context->hasExtension("GL_ARB_framebuffer_object") || context->hasExtension("GL_EXT_framebuffer_object");
+        context->doneCurrent();
+    }
     if (version < 20 || !framebuffers) {
-        problem = "OpenGL " + std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion())
-            + (context.isOpenGLES() ? " ES" : "") + " is too old; the game needs OpenGL 2.0 with framebuffer objects"
+        return "OpenGL " + std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion())
+            + (context->isOpenGLES() ? " ES" : "") + " is too old; the game needs OpenGL 2.0 with framebuffer objects"
             + " or OpenGL ES 2.0";
     }
-    context.doneCurrent();
-    return problem;
+    return std::nullopt;
 }
 
 } // namespace zb

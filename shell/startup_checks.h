@@ -1,7 +1,11 @@
 #pragma once
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+
+class QOpenGLContext;
 
 namespace zb {
 
@@ -23,9 +27,25 @@ public:
     FatalStartupErrors& operator=(const FatalStartupErrors&) = delete;
 };
 
-// After QApplication exists: makes a throwaway context with the default surface format and checks its version and
-// framebuffer objects. Why the game cannot draw, or nothing. The renderer's programs are built once, in the game
-// window's own context (see GameView): building them here too took a sixth of a second of every start.
-std::optional<std::string> unusableGl();
+// After QApplication exists: checks that a context with the default surface format has GL 2.0 (or ES 2.0) with
+// framebuffer objects. The first context a process makes loads the GL driver, which with a software rasteriser
+// takes a sixth of a second: the check starts that on a thread of its own as soon as it is made, so the window's
+// menu, sound and game set up meanwhile, and the window's own context is then quick to make. Only the answer waits.
+// Made and asked on the GUI thread. The renderer's programs are built once, in the game window's own context (see
+// GameView).
+class GlCheck
+{
+public:
+    GlCheck();
+    ~GlCheck(); // waits for the thread
+    GlCheck(const GlCheck&) = delete;
+    GlCheck& operator=(const GlCheck&) = delete;
+
+    // Why the game cannot draw, or nothing. Asked once: it waits for the thread's context.
+    std::optional<std::string> problem();
+
+private:
+    std::future<std::unique_ptr<QOpenGLContext>> m_context;
+};
 
 } // namespace zb

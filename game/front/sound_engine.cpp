@@ -217,6 +217,7 @@ std::unique_ptr<HeldSound> SoundEngine::playUfoFlying()
 
 bool SoundEngine::loadIntro(std::span<const std::uint8_t> mp3, std::string* error)
 {
+    m_decodingIntro = {}; // the latest music given wins
     std::string reason;
     std::optional<Mp3Audio> decoded = decodeMp3(mp3, &reason);
     if (!decoded) {
@@ -229,8 +230,36 @@ bool SoundEngine::loadIntro(std::span<const std::uint8_t> mp3, std::string* erro
     return true;
 }
 
+void SoundEngine::loadIntroInBackground(std::vector<std::uint8_t> mp3)
+{
+    m_decodingIntro = BackgroundResult<DecodedIntro>::start([mp3 = std::move(mp3), rate = m_graph.sampleRate()] {
+        DecodedIntro intro;
+        if (std::optional<Mp3Audio> decoded = decodeMp3(mp3, &intro.error))
+            intro.music = std::make_shared<const AudioBuffer>(resampleLinear(decoded->buffer, rate));
+        return intro;
+    });
+}
+
+void SoundEngine::takeDecodedIntro()
+{
+    if (!m_decodingIntro.started())
+        return;
+    DecodedIntro intro = m_decodingIntro.take();
+    if (intro.music)
+        m_intro = std::move(intro.music);
+    else
+        m_log("[SOUND] intro music unusable: " + intro.error);
+}
+
+bool SoundEngine::introLoaded()
+{
+    takeDecodedIntro();
+    return m_intro != nullptr;
+}
+
 bool SoundEngine::loadIntroFile(const std::string& path, std::string* error)
 {
+    m_decodingIntro = {}; // the latest music given wins
     std::string reason;
     std::optional<Mp3Audio> decoded = decodeMp3File(path, &reason);
     if (!decoded) {
@@ -245,11 +274,13 @@ bool SoundEngine::loadIntroFile(const std::string& path, std::string* error)
 
 void SoundEngine::setIntro(const AudioBuffer& decoded)
 {
+    m_decodingIntro = {}; // the latest music given wins
     m_intro = std::make_shared<const AudioBuffer>(resampleLinear(decoded, m_graph.sampleRate()));
 }
 
 void SoundEngine::playIntro()
 {
+    takeDecodedIntro();
     if (!m_intro || !_ensureCtx())
         return;
     stopIntro();

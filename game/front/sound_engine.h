@@ -3,6 +3,7 @@
 #include "game/front/sound_player.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
+#include "platform/surface/background.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zb {
 
@@ -48,9 +50,13 @@ public:
     // "[SOUND]" log line, when the data cannot be decoded; playIntro is then silent.
     bool loadIntro(std::span<const std::uint8_t> mp3, std::string* error = nullptr);
     bool loadIntroFile(const std::string& path, std::string* error = nullptr);
+    // The same as loadIntro, on a background thread (see BackgroundResult): the music is wanted only when a game
+    // starts, and its decoding would otherwise take the start's time. A failure is logged when the music is first
+    // wanted (playIntro or introLoaded, which wait for the decoding).
+    void loadIntroInBackground(std::vector<std::uint8_t> mp3);
     // Keeps intro music a host has decoded itself (the browser's own decoder), at any rate.
     void setIntro(const AudioBuffer& decoded);
-    bool introLoaded() const { return m_intro != nullptr; }
+    bool introLoaded();
 
     // Plays the intro once at its fixed volume, restarting it if it already plays.
     void playIntro() override;
@@ -70,7 +76,15 @@ private:
     bool m_warnedDropped = false;
     AudioNode m_masterGain;
 
+    struct DecodedIntro
+    {
+        std::shared_ptr<const AudioBuffer> music; // null when it could not be decoded
+        std::string error;
+    };
+    void takeDecodedIntro();
+
     std::shared_ptr<const AudioBuffer> m_intro;
+    BackgroundResult<DecodedIntro> m_decodingIntro; // started by loadIntroInBackground, until taken
     AudioNode m_introSource;
 };
 

@@ -45,8 +45,10 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
 
     if (options.loadIntro) {
         std::string error;
-        const auto intro = loadAsset("music/intro.mp3", &error);
-        if (!intro || !m_sound->loadIntro(*intro, &error))
+        auto intro = loadAsset("music/intro.mp3", &error);
+        if (intro)
+            m_sound->loadIntroInBackground(std::move(*intro));
+        else
             std::fprintf(stderr, "[GAME] no intro music: %s\n", error.c_str());
     }
     m_surface->textures().setAssetReader(

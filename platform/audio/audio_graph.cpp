@@ -12,7 +12,6 @@ AudioGraph::AudioGraph(const AudioGraphConfig& config)
     , m_handles(config.nodeCapacity)
     , m_commands(config.commandCapacity)
     , m_ended(config.nodeCapacity)
-    , m_wavetables(WavetableBank::instance())
     , m_voices(config.nodeCapacity)
     , m_inputs(config.nodeCapacity * CHANNELS * QUANTUM, 0.0f)
     , m_gainsByDepth(MAX_DEPTH)
@@ -345,7 +344,8 @@ void AudioGraph::renderSource(std::uint16_t index, Voice& voice)
     float highest = 0;
     for (int k = a; k < b; ++k)
         highest = std::max(highest, std::abs(freq[k]));
-    const float* table = m_wavetables.table(voice.waveform, highest, m_sampleRate);
+    // The bank is built at its first use here unless a host had it built in the background (prepareInBackground).
+    const float* table = WavetableBank::instance().table(voice.waveform, highest, m_sampleRate);
     const double toPhase = 4294967296.0 / m_sampleRate;
     constexpr int FRACTION_BITS = 32 - WavetableBank::SIZE_LOG2;
     constexpr float FRACTION_SCALE = 1.0f / float(1u << FRACTION_BITS);

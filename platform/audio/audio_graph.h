@@ -191,7 +191,6 @@ private:
     std::atomic<bool> m_muted { false };
 
     // audio thread
-    const WavetableBank& m_wavetables;
     std::vector<Voice> m_voices;
     std::vector<float> m_inputs; // per node: CHANNELS planes of QUANTUM frames
     std::vector<std::uint16_t> m_sources; // sources that have not ended

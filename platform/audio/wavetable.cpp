@@ -1,5 +1,7 @@
 #include "platform/audio/wavetable.h"
 
+#include "platform/surface/background.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -52,6 +54,15 @@ const WavetableBank& WavetableBank::instance()
 {
     static const WavetableBank bank;
     return bank;
+}
+
+void WavetableBank::prepareInBackground()
+{
+    // Nobody takes the result: instance() is what the audio thread asks for.
+    BackgroundResult<bool>::start([] {
+        static_cast<void>(instance());
+        return true;
+    });
 }
 
 WavetableBank::WavetableBank()

@@ -21,6 +21,9 @@ public:
     static constexpr int MAX_PARTIALS = SIZE / 2 - 1;
 
     static const WavetableBank& instance();
+    // Builds the bank on a background thread (see BackgroundResult), so the first sound finds it made; it takes a
+    // thirtieth of a second, which a program's start has better uses for. A first use before it is done waits.
+    static void prepareInBackground();
 
     // The table for a waveform whose highest frequency over the next stretch is maxFrequency (Hz, sign ignored):
     // every partial it holds lies below sampleRate / 2. A frequency at or above that reads a silent table.

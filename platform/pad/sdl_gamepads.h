@@ -21,7 +21,8 @@ namespace zb {
 class SdlGamepads
 {
 public:
-    // Null, with the reason in *error, when SDL's controller subsystem cannot start. keys must outlive the result.
+    // Null, with the reason in *error, when SDL cannot be loaded or its controller subsystem cannot start. keys must
+    // outlive the result.
     static std::unique_ptr<SdlGamepads> open(PadKeys& keys, std::string* error);
     ~SdlGamepads();
     SdlGamepads(const SdlGamepads&) = delete;
@@ -33,6 +34,7 @@ public:
     std::size_t connected() const { return m_controllers.size(); }
 
 private:
+    struct Sdl; // the library's functions, loaded by open()
     struct Controller
     {
         _SDL_GameController* handle;
@@ -40,10 +42,11 @@ private:
         double stickY = 0;
     };
 
-    explicit SdlGamepads(PadKeys& keys);
+    SdlGamepads(const Sdl& sdl, PadKeys& keys);
     void connect(int deviceIndex);
     void disconnect(PadId id);
 
+    const Sdl& m_sdl;
     PadKeys& m_keys;
     std::map<PadId, Controller> m_controllers; // by SDL joystick instance id
 };

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -327,9 +329,12 @@ std::optional<AudioBuffer> loadIntroAsTheHostDoes(SoundEngine& engine, std::stri
     engine.setIntro(buffer);
     return buffer;
 #else
+    // The desktop host decodes the music in the background; the engine takes it when it is first played.
     const std::optional<Mp3Audio> intro = decodeMp3File(INTRO, error);
-    if (!intro || !engine.loadIntroFile(INTRO, error))
+    if (!intro)
         return std::nullopt;
+    std::ifstream file(INTRO, std::ios::binary);
+    engine.loadIntroInBackground(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
     return intro->buffer;
 #endif
 }
@@ -400,6 +405,32 @@ TEST(IntroMusic, UndecodableDataIsRefusedWithALogLine)
     EXPECT_EQ(e.log[0].rfind("[SOUND] ", 0), 0u);
     e.engine.playIntro(); // silently nothing
     EXPECT_EQ(e.graph.liveNodes(), 0u);
+}
+
+TEST(IntroMusic, UndecodableDataDecodedInTheBackgroundIsLoggedOnceWhenTheMusicIsWanted)
+{
+    Engine e;
+    e.engine.loadIntroInBackground(std::vector<std::uint8_t>(4000, 0x42));
+    EXPECT_FALSE(e.engine.introLoaded());
+    e.engine.playIntro(); // silently nothing
+    EXPECT_FALSE(e.engine.introLoaded());
+    ASSERT_EQ(e.log.size(), 1u);
+    EXPECT_EQ(e.log[0].rfind("[SOUND] intro music unusable: ", 0), 0u);
+    EXPECT_EQ(e.graph.liveNodes(), 0u);
+}
+
+TEST(IntroMusic, MusicGivenLaterReplacesMusicStillDecodingInTheBackground)
+{
+    Engine e;
+    e.engine.loadIntroInBackground(std::vector<std::uint8_t>(4000, 0x42));
+    AudioBuffer tone;
+    tone.channels = 1;
+    tone.sampleRate = 48000;
+    tone.frames = 4800;
+    tone.samples.assign(tone.frames, 0.5f);
+    e.engine.setIntro(tone);
+    EXPECT_TRUE(e.engine.introLoaded());
+    EXPECT_TRUE(e.log.empty());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ for path in ./usr/bin/zenoblast "./usr/share/applications/$app_id.desktop" \
     grep -q " $path\$" "$work/contents.txt" || fail "the package lacks $path"
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for dependency in libqt6widgets6 libc6 qt6-qpa-plugins fonts-dejavu-core; do
+for dependency in libqt6widgets6 libc6 qt6-qpa-plugins libsdl2-2.0-0 fonts-dejavu-core; do
     [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
 done
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,13 @@ public:
         : m_frames(frames)
     {
         connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
+            if (m_shown == 0) {
+                // The wall clock, so the measuring script can take the start-up from the moment it launched us.
+                const double now
+                    = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+                std::printf("[PROBE] first frame presented at %.6f\n", now);
+                std::fflush(stdout);
+            }
             if (++m_shown >= m_frames)
                 QGuiApplication::exit(0); // quit() would close the window under a pending expose
             else

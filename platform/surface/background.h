@@ -9,18 +9,28 @@
 #define ZB_BACKGROUND_THREADS 1
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
-#include <system_error>
-#include <thread>
 #endif
 
 namespace zb {
 
+#if ZB_BACKGROUND_THREADS
+// Runs `job` on the program's one background thread, after the jobs posted before it. The thread is started at the
+// first post and runs at a lower priority than the others (where threads have priorities of their own: a tenth of
+// a normal thread's share of a busy core), so background work takes the time that the threads a frame waits for
+// leave idle. A thread the frame does wait for still runs: the waiting thread leaves its core idle. One long-lived
+// thread rather than one per job, because starting a thread waits while another thread loads a library, as the
+// GL driver's loading does for a sixth of a second while the program starts. False when the thread cannot be
+// started: the caller runs the job itself.
+bool runInBackground(std::function<void()> job);
+#endif
+
 // The result of work that is wanted later, such as decoding a large picture before it is first shown. Where the
-// build has threads the work runs on a thread of its own, detached, so a program that quits before it needs the
-// result does not wait for it; the browser build has none, so there the work runs at once in the caller's thread
-// (as it does if no thread can be started).
+// build has threads the work runs on the background thread (see runInBackground), so a program that quits before
+// it needs the result does not wait for it; the browser build has none, so there the work runs at once in the
+// caller's thread (as it does if no thread can be started).
 template <class T> class BackgroundResult
 {
 public:
@@ -45,11 +55,8 @@ public:
                 job->promise.set_exception(std::current_exception());
             }
         };
-        try {
-            std::thread(run).detach();
-        } catch (const std::system_error&) {
+        if (!runInBackground(run))
             run();
-        }
 #else
         result.m_value.emplace(work());
 #endif
