@@ -79,14 +79,17 @@ double GameView::nowMs() const
 
 bool GameView::event(QEvent* event)
 {
-    // Whatever would paint first (an expose, an update request) makes the window's context: a GL that cannot run
-    // the game must be found out before that, since making a context there can abort inside Qt or the GL loader.
+    // The window's context is made at the first of these (QOpenGLWindow makes it at the first resize or paint): a
+    // GL that cannot run the game must be found out before that, since making a context there can abort inside Qt
+    // or the GL loader.
     const QEvent::Type type = event->type();
-    if (m_glCheck && (type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint)) {
+    const bool makesContext
+        = type == QEvent::Resize || type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint;
+    if (makesContext && m_glCheck) {
         if (const std::optional<std::string> problem = std::exchange(m_glCheck, {})())
             failGl(*problem);
     }
-    if (m_glFailed && (type == QEvent::Expose || type == QEvent::UpdateRequest || type == QEvent::Paint))
+    if (makesContext && m_glFailed)
         return true;
     return QOpenGLWindow::event(event);
 }

@@ -1,6 +1,7 @@
 #include "game/host/startup.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/pad/sdl_gamepads.h"
+#include "platform/surface/background.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
@@ -46,8 +47,10 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         std::fprintf(stderr, "zenoblast: %s\n", problem->c_str());
         return 1;
     }
-    // Wanted at the first sound, after a key press at the earliest. Asked for first, so the background thread is
-    // started before the GL driver's loading would hold up its start.
+    // The background thread's work (the sound tables, the intro music, the title's picture) waits for the first
+    // frame; the tables are wanted at the first sound, after a key press at the earliest. Asked for first, so the
+    // thread is started before the GL driver's loading would hold up its start.
+    zb::holdBackgroundWork();
     zb::WavetableBank::prepareInBackground();
     std::optional<zb::FatalStartupErrors> startingUp(std::in_place);
     QApplication app(argc, argv);
@@ -130,6 +133,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     // The gamepad library's start takes a few hundredths of a second that the window's first picture need not wait
     // for: nobody can press a button before there is something to see.
     game->setFirstFrameShown([&pads, &host] {
+        zb::releaseBackgroundWork();
         std::string padError;
         pads = zb::SdlGamepads::open(host.pads(), &padError);
         if (pads)

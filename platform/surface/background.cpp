@@ -33,6 +33,13 @@ public:
         return true;
     }
 
+    void hold(bool held)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = held;
+        m_posted.notify_one();
+    }
+
 private:
     void run()
     {
@@ -44,7 +51,7 @@ private:
             std::function<void()> job;
             {
                 std::unique_lock lock(m_mutex);
-                m_posted.wait(lock, [this] { return !m_jobs.empty(); });
+                m_posted.wait(lock, [this] { return !m_held && !m_jobs.empty(); });
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
@@ -56,15 +63,31 @@ private:
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_jobs;
     bool m_started = false;
+    bool m_held = false;
 };
+
+BackgroundThread& backgroundThread()
+{
+    // Never destroyed: the detached thread still waits on it while the program exits.
+    static BackgroundThread* const thread = new BackgroundThread;
+    return *thread;
+}
 
 } // namespace
 
 bool runInBackground(std::function<void()> job)
 {
-    // Never destroyed: the detached thread still waits on it while the program exits.
-    static BackgroundThread* const thread = new BackgroundThread;
-    return thread->post(std::move(job));
+    return backgroundThread().post(std::move(job));
+}
+
+void holdBackgroundWork()
+{
+    backgroundThread().hold(true);
+}
+
+void releaseBackgroundWork()
+{
+    backgroundThread().hold(false);
 }
 
 } // namespace zb

@@ -25,6 +25,12 @@ namespace zb {
 // GL driver's loading does for a sixth of a second while the program starts. False when the thread cannot be
 // started: the caller runs the job itself.
 bool runInBackground(std::function<void()> job);
+
+// While held, the background thread takes no new job: a program's start holds it until its first frame is shown,
+// since even at a low priority the thread's work slowed the loading of the GL driver beside it. Work whose result is
+// waited for (BackgroundResult::take) releases it, so nothing waits for a hold that nobody lifts.
+void holdBackgroundWork();
+void releaseBackgroundWork();
 #endif
 
 // The result of work that is wanted later, such as decoding a large picture before it is first shown. Where the
@@ -75,6 +81,8 @@ public:
     // Waits for the result if it is not there yet; the result is taken once, after which started() is false.
     T take()
     {
+        if (!ready())
+            releaseBackgroundWork();
         return m_future.get();
     }
 #else

@@ -1,5 +1,6 @@
 #include "platform/surface/background.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -30,6 +31,22 @@ TEST(Background, ResultsComeBackInTheOrderTheWorkWasGivenAndErrorsReachTheTaker)
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
 }
+
+#if ZB_BACKGROUND_THREADS
+TEST(Background, HeldWorkWaitsUntilReleasedOrUntilItsResultIsWaitedFor)
+{
+    holdBackgroundWork();
+    BackgroundResult<int> first = BackgroundResult<int>::start([] { return 1; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(first.ready());
+    EXPECT_EQ(first.take(), 1); // taking it lifts the hold rather than wait for ever
+
+    holdBackgroundWork();
+    BackgroundResult<int> second = BackgroundResult<int>::start([] { return 2; });
+    releaseBackgroundWork();
+    EXPECT_EQ(second.take(), 2);
+}
+#endif
 
 #if ZB_BACKGROUND_THREADS && defined(__linux__)
 TEST(Background, TheWorkRunsOnAnotherThreadAtALowerPriorityThanTheCallers)
