@@ -44,8 +44,10 @@ private:
     void run()
     {
 #if defined(__linux__)
-        // On Linux the nice value belongs to the thread, not to the whole process.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        // Nice 10: about a tenth of a normal thread's share of a busy core. On Linux the nice value belongs to the
+        // thread, not to the whole process.
+        constexpr int kBackgroundNice = 10;
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
 #endif
         for (;;) {
             std::function<void()> job;

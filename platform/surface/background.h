@@ -22,8 +22,9 @@ namespace zb {
 // a normal thread's share of a busy core), so background work takes the time that the threads a frame waits for
 // leave idle. A thread the frame does wait for still runs: the waiting thread leaves its core idle. One long-lived
 // thread rather than one per job, because starting a thread waits while another thread loads a library, as the
-// GL driver's loading does for a sixth of a second while the program starts. False when the thread cannot be
-// started: the caller runs the job itself.
+// GL driver's loading does for a sixth of a second while the program starts. A job must not wait for another
+// background result: that one may be queued behind it. False when the thread cannot be started: the caller runs the
+// job itself.
 bool runInBackground(std::function<void()> job);
 
 // While held, the background thread takes no new job: a program's start holds it until its first frame is shown,
