@@ -13,7 +13,7 @@
 namespace zb {
 namespace {
 
-TEST(Background, ResultsComeBackInTheOrderTheWorkWasGivenAndErrorsReachTheTaker)
+TEST(Background, ResultsComeBackInTheOrderTheWorkWasGiven)
 {
     // Each job appends to one list without a lock: safe only because the jobs run one after another.
     std::vector<int> order;
@@ -23,13 +23,20 @@ TEST(Background, ResultsComeBackInTheOrderTheWorkWasGivenAndErrorsReachTheTaker)
             order.push_back(i);
             return i * i;
         }));
-    BackgroundResult<int> failing = BackgroundResult<int>::start([]() -> int { throw std::runtime_error("no"); });
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(results[static_cast<std::size_t>(i)].take(), i * i);
-    EXPECT_THROW(failing.take(), std::runtime_error);
     ASSERT_EQ(order.size(), 20u);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+TEST(Background, AnErrorInTheWorkReachesTheTaker)
+{
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build is compiled without exception catching";
+#endif
+    BackgroundResult<int> failing = BackgroundResult<int>::start([]() -> int { throw std::runtime_error("no"); });
+    EXPECT_THROW(failing.take(), std::runtime_error);
 }
 
 #if ZB_BACKGROUND_THREADS
