@@ -72,12 +72,6 @@ GlCheck::GlCheck()
     });
 }
 
-GlCheck::~GlCheck()
-{
-    if (m_context.valid())
-        m_context.wait();
-}
-
 std::optional<std::string> GlCheck::problem()
 {
     const std::unique_ptr<QOpenGLContext> context = m_context.get();

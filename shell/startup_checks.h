@@ -37,7 +37,6 @@ class GlCheck
 {
 public:
     GlCheck();
-    ~GlCheck(); // waits for the thread
     GlCheck(const GlCheck&) = delete;
     GlCheck& operator=(const GlCheck&) = delete;
 
@@ -45,6 +44,7 @@ public:
     std::optional<std::string> problem();
 
 private:
+    // From std::async, so destroying it waits for the thread.
     std::future<std::unique_ptr<QOpenGLContext>> m_context;
 };
 

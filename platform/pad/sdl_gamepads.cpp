@@ -10,9 +10,9 @@
 
 namespace zb {
 
-// SDL is loaded when the pads are opened, not linked: with the fifty libraries it brings along, linking it made
-// every start of the program a hundredth of a second slower before the window could show anything, while the pads
-// are wanted only once there is something to play.
+// SDL is loaded when the pads are opened, not linked: with the libraries it brings along, linking it made every
+// start of the program about 8 ms slower before the window could show anything, while the pads are wanted only
+// once there is something to play.
 struct SdlGamepads::Sdl
 {
     decltype(&::SDL_SetHint) SDL_SetHint = nullptr;
