@@ -6,12 +6,12 @@
 namespace zb {
 namespace {
 
-    template <typename T> bool parseNumber(std::string_view text, T& out)
-    {
-        const char* end = text.data() + text.size();
-        const auto result = std::from_chars(text.data(), end, out);
-        return result.ec == std::errc() && result.ptr == end;
-    }
+template <typename T> bool parseNumber(std::string_view text, T& out)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
 
 } // namespace
 

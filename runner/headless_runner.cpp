@@ -31,100 +31,102 @@
 namespace zb {
 namespace {
 
-    // The display's phosphor persistence fades a pixel to nothing within a few dozen frames, so drawing the last
-    // 60 refreshes gives the same picture as drawing them all, at a fraction of the cost of software GL.
-    constexpr int kFramesDrawnBeforeScreenshot = 60;
+// The display's phosphor persistence fades a pixel to nothing within a few dozen frames, so drawing the last
+// 60 refreshes gives the same picture as drawing them all, at a fraction of the cost of software GL.
+constexpr int kFramesDrawnBeforeScreenshot = 60;
 
-    // The whole file, or false with the reason: a directory or a file that fails half-way is an error, not an empty
-    // script.
-    bool readFile(const std::string& path, std::string& out, std::string& error)
+// The whole file, or false with the reason: a directory or a file that fails half-way is an error, not an empty
+// script.
+bool readFile(const std::string& path, std::string& out, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        struct stat info { };
-        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-            ::close(fd);
-            error = std::strerror(EISDIR);
-            return false;
-        }
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got == 0)
-                break;
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = std::strerror(errno);
-                ::close(fd);
-                return false;
-            }
-            out.append(buffer, static_cast<std::size_t>(got));
-        }
+    };
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+// Audio frames rendered once the game has run for this long: the same rounding at every frame and for the
+// length announced in the WAV header, so the two always meet.
+std::uint64_t audioFramesAt(double seconds, int sampleRate)
+{
+    return static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * sampleRate));
+}
+
+// GL for screenshots, made only when one is asked for. The screenshot is what the window would show: the
+// frame through the display overlay, which arrives 100 ms after the surface starts as it does in the window.
+struct Presenter
+{
+    std::unique_ptr<OffscreenContext> context;
+    Renderer renderer;
+    std::unique_ptr<OffscreenTarget> output; // the window's game area
+    std::unique_ptr<OverlayPresenter> overlay; // goes first, while the context is still current
+
+    bool init(Surface& surface, KeyValueStore& store, OverlayQuality quality, std::string* error)
+    {
+        context = OffscreenContext::create(error);
+        if (!context || !renderer.init(error))
+            return false;
+        output = OffscreenTarget::create(Renderer::kFrameWidth, Renderer::kFrameHeight, error);
+        if (!output)
+            return false;
+        overlay = std::make_unique<OverlayPresenter>(surface, store, OverlayPresenter::ReadyCallback {}, quality);
+        overlay->prepare(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight,
+            { 0, 0, Renderer::kFrameWidth, Renderer::kFrameHeight });
         return true;
     }
 
-    // Audio frames rendered once the game has run for this long: the same rounding at every frame and for the
-    // length announced in the WAV header, so the two always meet.
-    std::uint64_t audioFramesAt(double seconds, int sampleRate)
+    void draw(const Surface& surface, double nowSec)
     {
-        return static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * sampleRate));
+        renderer.drawFrame(surface.displayList(), surface.textures(), GameConstants.COLORS.BG);
+        overlay->show(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, nowSec);
     }
+};
 
-    // GL for screenshots, made only when one is asked for. The screenshot is what the window would show: the
-    // frame through the display overlay, which arrives 100 ms after the surface starts as it does in the window.
-    struct Presenter
-    {
-        std::unique_ptr<OffscreenContext> context;
-        Renderer renderer;
-        std::unique_ptr<OffscreenTarget> output; // the window's game area
-        std::unique_ptr<OverlayPresenter> overlay; // goes first, while the context is still current
-
-        bool init(Surface& surface, KeyValueStore& store, OverlayQuality quality, std::string* error)
-        {
-            context = OffscreenContext::create(error);
-            if (!context || !renderer.init(error))
-                return false;
-            output = OffscreenTarget::create(Renderer::kFrameWidth, Renderer::kFrameHeight, error);
-            if (!output)
-                return false;
-            overlay = std::make_unique<OverlayPresenter>(surface, store, OverlayPresenter::ReadyCallback {}, quality);
-            overlay->prepare(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight,
-                             { 0, 0, Renderer::kFrameWidth, Renderer::kFrameHeight });
-            return true;
-        }
-
-        void draw(const Surface& surface, double nowSec)
-        {
-            renderer.drawFrame(surface.displayList(), surface.textures(), GameConstants.COLORS.BG);
-            overlay->show(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, nowSec);
-        }
-    };
-
-    void deliver(const ScriptedEvent& event, GameHost& host)
-    {
-        switch (event.action) {
-        case ScriptedAction::Key:
-            if (event.down)
-                host.surface().keyDown(event.code);
-            else
-                host.surface().keyUp(event.code);
-            break;
-        case ScriptedAction::PadButton:
-            host.pads().button(event.pad, event.button, event.down);
-            break;
-        case ScriptedAction::PadStick:
-            host.pads().stick(event.pad, event.x, event.y);
-            break;
-        case ScriptedAction::PadUnplug:
-            host.pads().unplug(event.pad);
-            break;
-        }
+void deliver(const ScriptedEvent& event, GameHost& host)
+{
+    switch (event.action) {
+    case ScriptedAction::Key:
+        if (event.down)
+            host.surface().keyDown(event.code);
+        else
+            host.surface().keyUp(event.code);
+        break;
+    case ScriptedAction::PadButton:
+        host.pads().button(event.pad, event.button, event.down);
+        break;
+    case ScriptedAction::PadStick:
+        host.pads().stick(event.pad, event.x, event.y);
+        break;
+    case ScriptedAction::PadUnplug:
+        host.pads().unplug(event.pad);
+        break;
     }
+}
 
 } // namespace
 
@@ -148,8 +150,8 @@ int runHeadless(const CommandLine& options)
 
     ManualClock clock;
     SeededRandom random = options.seed ? SeededRandom(*options.seed) : SeededRandom::fromOs();
-    FileKeyValueStore store(options.storeDir.empty() ? FileKeyValueStore::defaultDirectory()
-                                                     : std::filesystem::path(options.storeDir));
+    FileKeyValueStore store(
+        options.storeDir.empty() ? FileKeyValueStore::defaultDirectory() : std::filesystem::path(options.storeDir));
     // Sound is rendered only when a file of it is asked for; otherwise the run is silent, as a machine without a
     // sound device is.
     AudioGraph audio;
@@ -199,7 +201,7 @@ int runHeadless(const CommandLine& options)
         }
     } else {
         surface.after(OverlayPresenter::kCreationDelayMs,
-                      [&surface, &modeOnly] { publishShaderOverlay(surface.registry(), &modeOnly); });
+            [&surface, &modeOnly] { publishShaderOverlay(surface.registry(), &modeOnly); });
     }
 
     std::size_t nextEvent = 0;

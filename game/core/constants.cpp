@@ -6,28 +6,31 @@
 namespace zb {
 namespace {
 
-    char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c)
+{
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
-    // True when key == prefix + upper(type) + suffix.
-    bool keyMatches(std::string_view key, std::string_view prefix, std::string_view type, std::string_view suffix)
-    {
-        if (key.size() != prefix.size() + type.size() + suffix.size())
+// True when key == prefix + upper(type) + suffix.
+bool keyMatches(std::string_view key, std::string_view prefix, std::string_view type, std::string_view suffix)
+{
+    if (key.size() != prefix.size() + type.size() + suffix.size())
+        return false;
+    if (key.substr(0, prefix.size()) != prefix || key.substr(key.size() - suffix.size()) != suffix)
+        return false;
+    for (std::size_t i = 0; i < type.size(); ++i)
+        if (key[prefix.size() + i] != upper(type[i]))
             return false;
-        if (key.substr(0, prefix.size()) != prefix || key.substr(key.size() - suffix.size()) != suffix)
-            return false;
-        for (std::size_t i = 0; i < type.size(); ++i)
-            if (key[prefix.size() + i] != upper(type[i]))
-                return false;
-        return true;
-    }
+    return true;
+}
 
-    template <typename Table> std::optional<Color> findColor(const Table& table, std::string_view type)
-    {
-        for (const auto& entry : table.byName)
-            if (keyMatches(entry.name, "", type, ""))
-                return entry.color;
-        return std::nullopt;
-    }
+template <typename Table> std::optional<Color> findColor(const Table& table, std::string_view type)
+{
+    for (const auto& entry : table.byName)
+        if (keyMatches(entry.name, "", type, ""))
+            return entry.color;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -40,7 +43,10 @@ int enemyScore(std::string_view type, bool diving)
     return diving ? 100 : 50;
 }
 
-Color enemyColor(std::string_view type) { return findColor(GameConstants.COLORS, type).value_or(0xFFFFFF); }
+Color enemyColor(std::string_view type)
+{
+    return findColor(GameConstants.COLORS, type).value_or(0xFFFFFF);
+}
 
 Color enemySecondColor(std::string_view type)
 {

@@ -11,7 +11,6 @@
 
 namespace zb {
 
-
 struct NamedColor
 {
     std::string_view name; // upper-case key, as an enemy type name upper-cased
@@ -82,7 +81,6 @@ struct ColorTable
         { "TRACTOR_BEAM", TRACTOR_BEAM },
         { "UFO", UFO },
     } };
-
 };
 
 // Second colour: model edges whose colour flag is set.
@@ -112,7 +110,6 @@ struct SecondColorTable
         { "BOSS", BOSS },
         { "UFO", UFO },
     } };
-
 };
 
 struct GameConstantsTable

@@ -6,12 +6,15 @@
 namespace zb {
 namespace {
 
-    float f(double v) { return static_cast<float>(v); }
+float f(double v)
+{
+    return static_cast<float>(v);
+}
 
 } // namespace
 
-void drawGlowLine(GraphicsLayer& layer, double x1, double y1, double x2, double y2, Color color,
-                  const GlowPasses& passes)
+void drawGlowLine(
+    GraphicsLayer& layer, double x1, double y1, double x2, double y2, Color color, const GlowPasses& passes)
 {
     // Three separate paths, so the passes add up on an additive layer.
     for (const GlowPass& pass : passes) {
@@ -66,8 +69,8 @@ void fillBlackDisc(GraphicsLayer& layer, double x, double y, double r)
     layer.fillPath();
 }
 
-void transformModel(std::span<const Segment3> edges, double x, double y, double k, double angle,
-                    std::vector<ScreenSegment>& out)
+void transformModel(
+    std::span<const Segment3> edges, double x, double y, double k, double angle, std::vector<ScreenSegment>& out)
 {
     out.clear();
     out.reserve(edges.size());

@@ -53,7 +53,7 @@ struct ScreenSegment
 };
 
 void drawGlowLine(GraphicsLayer& layer, double x1, double y1, double x2, double y2, Color color,
-                  const GlowPasses& passes = GLOW_PASSES);
+    const GlowPasses& passes = GLOW_PASSES);
 void drawGlowLine(GraphicsLayer& layer, const ScreenSegment& s, Color color, const GlowPasses& passes = GLOW_PASSES);
 
 // Strokes the closed outline through points (at least two) once per standard pass.
@@ -66,23 +66,26 @@ void drawDiamond(GraphicsLayer& layer, double x, double y, double r, Color color
 void fillBlackDisc(GraphicsLayer& layer, double x, double y, double r);
 
 // scale = 1 / (1 + z * PERSPECTIVE); defined while 1 + z * PERSPECTIVE > 0.
-constexpr double depthScale(double z) { return 1.0 / (1.0 + z * GameConstants.PERSPECTIVE); }
+constexpr double depthScale(double z)
+{
+    return 1.0 / (1.0 + z * GameConstants.PERSPECTIVE);
+}
 
 // Objects are projected once, at their centre; their models are drawn flat around that point.
 constexpr ProjectedPoint project(double x, double y, double z)
 {
     const double s = depthScale(z);
     return { GameConstants.CENTER_X + (x - GameConstants.CENTER_X) * s,
-             GameConstants.CENTER_Y + (y - GameConstants.CENTER_Y) * s, s };
+        GameConstants.CENTER_Y + (y - GameConstants.CENTER_Y) * s, s };
 }
 
 // One screen segment per edge, in edge order, around (x, y) at size k, turned by angle radians (positive is
 // clockwise on a y-down screen). The z of the vertices is not used.
-std::vector<ScreenSegment> transformModel(std::span<const Segment3> edges, double x, double y, double k,
-                                          double angle = 0.0);
+std::vector<ScreenSegment> transformModel(
+    std::span<const Segment3> edges, double x, double y, double k, double angle = 0.0);
 
 // The same into a caller's list, reusing its storage: for drawing loops that must not allocate once warm.
-void transformModel(std::span<const Segment3> edges, double x, double y, double k, double angle,
-                    std::vector<ScreenSegment>& out);
+void transformModel(
+    std::span<const Segment3> edges, double x, double y, double k, double angle, std::vector<ScreenSegment>& out);
 
 } // namespace zb

@@ -54,31 +54,34 @@ const std::array<Glyph, 45> VectorFont = { {
 
 namespace {
 
-    // Decodes one UTF-8 code point at text[i] and advances i; malformed bytes come out as U+FFFD one byte at a time.
-    char32_t nextCodePoint(std::string_view text, std::size_t& i)
-    {
-        const auto lead = static_cast<unsigned char>(text[i++]);
-        if (lead < 0x80)
-            return lead;
-        int extra = 0;
-        char32_t cp = 0;
-        if ((lead & 0xE0) == 0xC0)
-            extra = 1, cp = lead & 0x1F;
-        else if ((lead & 0xF0) == 0xE0)
-            extra = 2, cp = lead & 0x0F;
-        else if ((lead & 0xF8) == 0xF0)
-            extra = 3, cp = lead & 0x07;
-        else
+// Decodes one UTF-8 code point at text[i] and advances i; malformed bytes come out as U+FFFD one byte at a time.
+char32_t nextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto lead = static_cast<unsigned char>(text[i++]);
+    if (lead < 0x80)
+        return lead;
+    int extra = 0;
+    char32_t cp = 0;
+    if ((lead & 0xE0) == 0xC0)
+        extra = 1, cp = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+        extra = 2, cp = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+        extra = 3, cp = lead & 0x07;
+    else
+        return 0xFFFD;
+    for (int k = 0; k < extra; ++k) {
+        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
             return 0xFFFD;
-        for (int k = 0; k < extra; ++k) {
-            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                return 0xFFFD;
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-        }
-        return cp;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
+    return cp;
+}
 
-    char32_t toUpper(char32_t ch) { return (ch >= U'a' && ch <= U'z') ? ch - (U'a' - U'A') : ch; }
+char32_t toUpper(char32_t ch)
+{
+    return (ch >= U'a' && ch <= U'z') ? ch - (U'a' - U'A') : ch;
+}
 
 } // namespace
 
@@ -90,8 +93,8 @@ const Glyph* findGlyph(char32_t ch)
     return nullptr;
 }
 
-void textToSegments(std::string_view text, double x, double y, double scale, double spacing,
-                    std::vector<ScreenSegment>& out)
+void textToSegments(
+    std::string_view text, double x, double y, double scale, double spacing, std::vector<ScreenSegment>& out)
 {
     out.clear();
     const double advance = 4.0 * scale + spacing * scale;

@@ -35,12 +35,12 @@ const Glyph* findGlyph(char32_t ch);
 
 // Lays text (UTF-8) out from x (left edge of the first cell) and y (top of the cells) at scale px per font unit,
 // with spacing font units between cells. A character without a glyph leaves a blank cell. Colour flags are 0.
-std::vector<ScreenSegment> textToSegments(std::string_view text, double x, double y, double scale,
-                                          double spacing = 1.0);
+std::vector<ScreenSegment> textToSegments(
+    std::string_view text, double x, double y, double scale, double spacing = 1.0);
 
 // The same into a caller's list, reusing its storage.
-void textToSegments(std::string_view text, double x, double y, double scale, double spacing,
-                    std::vector<ScreenSegment>& out);
+void textToSegments(
+    std::string_view text, double x, double y, double scale, double spacing, std::vector<ScreenSegment>& out);
 
 // From the left edge of the first cell to the right edge of the last: characters * advance - spacing * scale.
 double textWidth(std::string_view text, double scale, double spacing = 1.0);

@@ -1,10 +1,10 @@
 #include "game/effects/ship_viewer_scene.h"
 
 #include "game/core/constants.h"
+#include "game/core/ship_colors.h"
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 #include "game/effects/damage_glitch.h"
-#include "game/core/ship_colors.h"
 #include "platform/surface/clock.h"
 
 #include <algorithm>

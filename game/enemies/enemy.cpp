@@ -40,7 +40,6 @@ constexpr std::array<std::string_view, 13> STATE_NAMES = {
     "exited",
 };
 
-
 // Adds to each channel, holding it within 0..255.
 bool outsideMargin(const Point3& p)
 {

@@ -8,7 +8,10 @@ void MeshLayer::lineStyle(float width, Color color, float alpha)
     m_lineRgba = packRgba(color, alpha);
 }
 
-void MeshLayer::fillStyle(Color color, float alpha) { m_fillRgba = packRgba(color, alpha); }
+void MeshLayer::fillStyle(Color color, float alpha)
+{
+    m_fillRgba = packRgba(color, alpha);
+}
 
 void MeshLayer::beginPath()
 {

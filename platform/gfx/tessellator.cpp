@@ -5,45 +5,54 @@
 namespace zb {
 namespace {
 
-    struct Band
-    {
-        Vec2 a, b; // centre line end points
-        Vec2 n; // unit normal
-    };
+struct Band
+{
+    Vec2 a, b; // centre line end points
+    Vec2 n; // unit normal
+};
 
-    Vec2 sub(Vec2 p, Vec2 q) { return { p.x - q.x, p.y - q.y }; }
-    Vec2 addScaled(Vec2 p, Vec2 d, float k) { return { p.x + d.x * k, p.y + d.y * k }; }
-    float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+Vec2 sub(Vec2 p, Vec2 q)
+{
+    return { p.x - q.x, p.y - q.y };
+}
+Vec2 addScaled(Vec2 p, Vec2 d, float k)
+{
+    return { p.x + d.x * k, p.y + d.y * k };
+}
+float cross(Vec2 o, Vec2 a, Vec2 b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
-    void emitBand(const Band& band, float halfWidth, std::uint32_t rgba, std::vector<MeshVertex>& out)
-    {
-        // The geometry reaches kFeatherPx past the nominal edge; the shader fades it by distance.
-        const float reach = halfWidth + kFeatherPx;
-        const Vec2 al = addScaled(band.a, band.n, reach), ar = addScaled(band.a, band.n, -reach);
-        const Vec2 bl = addScaled(band.b, band.n, reach), br = addScaled(band.b, band.n, -reach);
-        out.push_back({ al.x, al.y, reach, halfWidth, rgba });
-        out.push_back({ ar.x, ar.y, -reach, halfWidth, rgba });
-        out.push_back({ bl.x, bl.y, reach, halfWidth, rgba });
-        out.push_back({ bl.x, bl.y, reach, halfWidth, rgba });
-        out.push_back({ ar.x, ar.y, -reach, halfWidth, rgba });
-        out.push_back({ br.x, br.y, -reach, halfWidth, rgba });
-    }
+void emitBand(const Band& band, float halfWidth, std::uint32_t rgba, std::vector<MeshVertex>& out)
+{
+    // The geometry reaches kFeatherPx past the nominal edge; the shader fades it by distance.
+    const float reach = halfWidth + kFeatherPx;
+    const Vec2 al = addScaled(band.a, band.n, reach), ar = addScaled(band.a, band.n, -reach);
+    const Vec2 bl = addScaled(band.b, band.n, reach), br = addScaled(band.b, band.n, -reach);
+    out.push_back({ al.x, al.y, reach, halfWidth, rgba });
+    out.push_back({ ar.x, ar.y, -reach, halfWidth, rgba });
+    out.push_back({ bl.x, bl.y, reach, halfWidth, rgba });
+    out.push_back({ bl.x, bl.y, reach, halfWidth, rgba });
+    out.push_back({ ar.x, ar.y, -reach, halfWidth, rgba });
+    out.push_back({ br.x, br.y, -reach, halfWidth, rgba });
+}
 
-    // The quadrilateral between the end edge of one band and the start edge of the next, both through point p.
-    // The four corners are p +- n1 * hw and p +- n2 * hw; taken in the order +n1, +n2, -n1, -n2 they go round
-    // their convex hull.
-    void emitJoin(Vec2 p, Vec2 n1, Vec2 n2, float halfWidth, std::uint32_t rgba, std::vector<MeshVertex>& out)
-    {
-        const Vec2 a = addScaled(p, n1, halfWidth), c = addScaled(p, n1, -halfWidth);
-        const Vec2 b = addScaled(p, n2, halfWidth), d = addScaled(p, n2, -halfWidth);
-        for (const Vec2& v : { a, b, c, c, d, a })
-            out.push_back({ v.x, v.y, 0.0f, kSolidHalfWidth, rgba });
-    }
+// The quadrilateral between the end edge of one band and the start edge of the next, both through point p.
+// The four corners are p +- n1 * hw and p +- n2 * hw; taken in the order +n1, +n2, -n1, -n2 they go round
+// their convex hull.
+void emitJoin(Vec2 p, Vec2 n1, Vec2 n2, float halfWidth, std::uint32_t rgba, std::vector<MeshVertex>& out)
+{
+    const Vec2 a = addScaled(p, n1, halfWidth), c = addScaled(p, n1, -halfWidth);
+    const Vec2 b = addScaled(p, n2, halfWidth), d = addScaled(p, n2, -halfWidth);
+    for (const Vec2& v : { a, b, c, c, d, a })
+        out.push_back({ v.x, v.y, 0.0f, kSolidHalfWidth, rgba });
+}
 
 } // namespace
 
-void Tessellator::stroke(std::span<const Vec2> points, bool closed, float width, std::uint32_t rgba,
-                         std::vector<MeshVertex>& out)
+void Tessellator::stroke(
+    std::span<const Vec2> points, bool closed, float width, std::uint32_t rgba, std::vector<MeshVertex>& out)
 {
     const std::size_t count = points.size();
     if (count < 2 || !(width > 0.0f))
@@ -74,8 +83,8 @@ void Tessellator::stroke(std::span<const Vec2> points, bool closed, float width,
         emitJoin(first.a, previous.n, first.n, halfWidth, rgba, out);
 }
 
-void Tessellator::fill(std::span<const Vec2> points, std::uint32_t rgba, std::vector<MeshVertex>& out,
-                       std::vector<std::uint32_t>& scratch)
+void Tessellator::fill(
+    std::span<const Vec2> points, std::uint32_t rgba, std::vector<MeshVertex>& out, std::vector<std::uint32_t>& scratch)
 {
     // Ear clipping over the polygon with repeated and collinear points dropped.
     scratch.clear();
@@ -119,7 +128,7 @@ void Tessellator::fill(std::span<const Vec2> points, std::uint32_t rgba, std::ve
                 continue;
             const Vec2 p = points[scratch[k]];
             ear = !(cross(a, b, p) * orientation >= 0.0f && cross(b, c, p) * orientation >= 0.0f
-                    && cross(c, a, p) * orientation >= 0.0f);
+                && cross(c, a, p) * orientation >= 0.0f);
         }
         if (turn == 0.0f) {
             scratch.erase(scratch.begin() + static_cast<std::ptrdiff_t>(i)); // collinear: no area to lose

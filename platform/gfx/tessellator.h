@@ -22,12 +22,12 @@ struct Vec2
 class Tessellator
 {
 public:
-    static void stroke(std::span<const Vec2> points, bool closed, float width, std::uint32_t rgba,
-                       std::vector<MeshVertex>& out);
+    static void stroke(
+        std::span<const Vec2> points, bool closed, float width, std::uint32_t rgba, std::vector<MeshVertex>& out);
 
     // scratch keeps the ear-clipping index list between calls, so a warm caller does not allocate.
     static void fill(std::span<const Vec2> points, std::uint32_t rgba, std::vector<MeshVertex>& out,
-                     std::vector<std::uint32_t>& scratch);
+        std::vector<std::uint32_t>& scratch);
 };
 
 } // namespace zb

@@ -28,13 +28,13 @@ ScratchDir::~ScratchDir()
 
 namespace {
 
-    std::string quote(const std::string& arg)
-    {
-        std::string out = "'";
-        for (const char c : arg)
-            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return out + "'";
-    }
+std::string quote(const std::string& arg)
+{
+    std::string out = "'";
+    for (const char c : arg)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
 
 } // namespace
 

@@ -1,213 +1,213 @@
+#include "platform/surface/keyboard.h"
 #include "runner/command_line.h"
 #include "runner/input_script.h"
-
-#include "platform/surface/keyboard.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace zb {
 namespace {
 
-    ParsedCommandLine parse(std::vector<std::string_view> args) { return parseCommandLine(args); }
+ParsedCommandLine parse(std::vector<std::string_view> args)
+{
+    return parseCommandLine(args);
+}
 
-    TEST(CommandLine, NoArgumentsStartTheTitleInAWindow)
-    {
-        const ParsedCommandLine p = parse({});
-        ASSERT_TRUE(p.options);
-        EXPECT_FALSE(p.options->headless);
-        EXPECT_EQ(p.options->scene, "title");
-        EXPECT_EQ(p.options->wave, 1);
-        EXPECT_FALSE(p.options->seed);
-        EXPECT_FALSE(p.options->frames);
-        EXPECT_EQ(p.options->quality, "auto");
-    }
+TEST(CommandLine, NoArgumentsStartTheTitleInAWindow)
+{
+    const ParsedCommandLine p = parse({});
+    ASSERT_TRUE(p.options);
+    EXPECT_FALSE(p.options->headless);
+    EXPECT_EQ(p.options->scene, "title");
+    EXPECT_EQ(p.options->wave, 1);
+    EXPECT_FALSE(p.options->seed);
+    EXPECT_FALSE(p.options->frames);
+    EXPECT_EQ(p.options->quality, "auto");
+}
 
-    TEST(CommandLine, AWindowCanStopAfterSomeFramesAndDumpItsState)
-    {
-        const ParsedCommandLine p = parse({ "--frames", "120", "--dump-state", "s.json" });
-        ASSERT_TRUE(p.options) << p.error;
-        EXPECT_EQ(p.options->frames, 120);
-        EXPECT_EQ(p.options->dumpState, "s.json");
-        EXPECT_EQ(parse({ "--headless" }).options->frames, 1);
-    }
+TEST(CommandLine, AWindowCanStopAfterSomeFramesAndDumpItsState)
+{
+    const ParsedCommandLine p = parse({ "--frames", "120", "--dump-state", "s.json" });
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->frames, 120);
+    EXPECT_EQ(p.options->dumpState, "s.json");
+    EXPECT_EQ(parse({ "--headless" }).options->frames, 1);
+}
 
-    TEST(CommandLine, EveryHeadlessOption)
-    {
-        const ParsedCommandLine p = parse({ "--headless", "--scene", "game", "--wave", "5", "--seed", "42",
-                                            "--frames", "900", "--dt", "8.333", "--input", "in.txt", "--screenshot",
-                                            "a.png", "--dump-state", "s.json", "--audio-out", "a.wav", "--store",
-                                            "/tmp/x", "--quality", "light" });
-        ASSERT_TRUE(p.options) << p.error;
-        const CommandLine& c = *p.options;
-        EXPECT_EQ(c.scene, "game");
-        EXPECT_EQ(c.wave, 5);
-        EXPECT_EQ(c.seed, 42u);
-        EXPECT_EQ(c.frames, 900);
-        EXPECT_DOUBLE_EQ(c.dtMs, 8.333);
-        EXPECT_EQ(c.inputFile, "in.txt");
-        EXPECT_EQ(c.screenshot, "a.png");
-        EXPECT_EQ(c.dumpState, "s.json");
-        EXPECT_EQ(c.audioOut, "a.wav");
-        EXPECT_EQ(c.storeDir, "/tmp/x");
-        EXPECT_EQ(c.quality, "light");
-    }
+TEST(CommandLine, EveryHeadlessOption)
+{
+    const ParsedCommandLine p = parse({ "--headless", "--scene", "game", "--wave", "5", "--seed", "42", "--frames",
+        "900", "--dt", "8.333", "--input", "in.txt", "--screenshot", "a.png", "--dump-state", "s.json", "--audio-out",
+        "a.wav", "--store", "/tmp/x", "--quality", "light" });
+    ASSERT_TRUE(p.options) << p.error;
+    const CommandLine& c = *p.options;
+    EXPECT_EQ(c.scene, "game");
+    EXPECT_EQ(c.wave, 5);
+    EXPECT_EQ(c.seed, 42u);
+    EXPECT_EQ(c.frames, 900);
+    EXPECT_DOUBLE_EQ(c.dtMs, 8.333);
+    EXPECT_EQ(c.inputFile, "in.txt");
+    EXPECT_EQ(c.screenshot, "a.png");
+    EXPECT_EQ(c.dumpState, "s.json");
+    EXPECT_EQ(c.audioOut, "a.wav");
+    EXPECT_EQ(c.storeDir, "/tmp/x");
+    EXPECT_EQ(c.quality, "light");
+}
 
-    TEST(CommandLine, ShipsPicksTheViewerSceneUnlessOneIsNamed)
-    {
-        EXPECT_EQ(parse({ "--ships" }).options->scene, "ships");
-        EXPECT_EQ(parse({ "--headless", "--ships" }).options->scene, "ships");
-        EXPECT_EQ(parse({ "--headless", "--ships", "--scene", "demo" }).options->scene, "demo");
-    }
+TEST(CommandLine, ShipsPicksTheViewerSceneUnlessOneIsNamed)
+{
+    EXPECT_EQ(parse({ "--ships" }).options->scene, "ships");
+    EXPECT_EQ(parse({ "--headless", "--ships" }).options->scene, "ships");
+    EXPECT_EQ(parse({ "--headless", "--ships", "--scene", "demo" }).options->scene, "demo");
+}
 
-    struct BadCase
-    {
-        const char* name;
-        std::vector<std::string_view> args;
+struct BadCase
+{
+    const char* name;
+    std::vector<std::string_view> args;
+};
+
+class BadCommandLineTest : public testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(BadCommandLineTest, IsRefusedWithAReason)
+{
+    const ParsedCommandLine p = parseCommandLine(GetParam().args);
+    EXPECT_FALSE(p.options);
+    EXPECT_FALSE(p.error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLineTest,
+    testing::Values(BadCase { "unknown", { "--fast" } }, BadCase { "stray_word", { "game" } },
+        BadCase { "scene_unknown", { "--headless", "--scene", "menu" } },
+        BadCase { "scene_missing_value", { "--headless", "--scene" } }, BadCase { "wave_zero", { "--wave", "0" } },
+        BadCase { "wave_text", { "--wave", "five" } }, BadCase { "wave_trailing", { "--wave", "5x" } },
+        BadCase { "wave_past_the_last", { "--wave", "1000001" } },
+        BadCase { "wave_overflow", { "--wave", "99999999999" } }, BadCase { "seed_negative", { "--seed", "-1" } },
+        BadCase { "frames_negative", { "--headless", "--frames", "-3" } },
+        BadCase { "dt_zero", { "--headless", "--dt", "0" } }, BadCase { "dt_nan", { "--headless", "--dt", "nan" } },
+        BadCase { "headless_only_in_window", { "--dt", "10" } },
+        BadCase { "window_screenshot_without_frames", { "--screenshot", "a.png" } },
+        BadCase { "audio_out_in_window", { "--audio-out", "a.wav" } },
+        BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
+        BadCase { "store_empty", { "--store", "" } }, BadCase { "quality_unknown", { "--quality", "fast" } },
+        BadCase { "quality_missing_value", { "--quality" } }),
+    test::CaseName {});
+
+TEST(CommandLine, TheLastStartingWaveIsTaken)
+{
+    const ParsedCommandLine p = parse({ "--wave", "1000000" });
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->wave, kMaxStartWave);
+}
+
+TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame)
+{
+    std::string error;
+    const auto script = parseInputScript("# warm-up\n10 down Space\n\n2 down Left\n10 up Space\n2 up Left\n"
+                                         "0 down Z\n0 down Enter\n",
+        &error);
+    ASSERT_TRUE(script) << error;
+    const std::vector<std::tuple<int, bool, int>> expected = {
+        { 0, true, KeyCode::Z },
+        { 0, true, KeyCode::Enter },
+        { 2, true, KeyCode::Left },
+        { 2, false, KeyCode::Left },
+        { 10, true, KeyCode::Space },
+        { 10, false, KeyCode::Space },
     };
-
-    class BadCommandLineTest : public testing::TestWithParam<BadCase> { };
-
-    TEST_P(BadCommandLineTest, IsRefusedWithAReason)
-    {
-        const ParsedCommandLine p = parseCommandLine(GetParam().args);
-        EXPECT_FALSE(p.options);
-        EXPECT_FALSE(p.error.empty());
+    ASSERT_EQ(script->events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(script->events[i].frame, std::get<0>(expected[i]));
+        EXPECT_EQ(script->events[i].down, std::get<1>(expected[i]));
+        EXPECT_EQ(script->events[i].code, std::get<2>(expected[i]));
     }
+}
 
-    INSTANTIATE_TEST_SUITE_P(
-        Arguments, BadCommandLineTest,
-        testing::Values(BadCase { "unknown", { "--fast" } }, BadCase { "stray_word", { "game" } },
-                        BadCase { "scene_unknown", { "--headless", "--scene", "menu" } },
-                        BadCase { "scene_missing_value", { "--headless", "--scene" } },
-                        BadCase { "wave_zero", { "--wave", "0" } }, BadCase { "wave_text", { "--wave", "five" } },
-                        BadCase { "wave_trailing", { "--wave", "5x" } },
-                        BadCase { "wave_past_the_last", { "--wave", "1000001" } },
-                        BadCase { "wave_overflow", { "--wave", "99999999999" } },
-                        BadCase { "seed_negative", { "--seed", "-1" } },
-                        BadCase { "frames_negative", { "--headless", "--frames", "-3" } },
-                        BadCase { "dt_zero", { "--headless", "--dt", "0" } },
-                        BadCase { "dt_nan", { "--headless", "--dt", "nan" } },
-                        BadCase { "headless_only_in_window", { "--dt", "10" } },
-                        BadCase { "window_screenshot_without_frames", { "--screenshot", "a.png" } },
-                        BadCase { "audio_out_in_window", { "--audio-out", "a.wav" } },
-                        BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
-                        BadCase { "store_empty", { "--store", "" } },
-                        BadCase { "quality_unknown", { "--quality", "fast" } },
-                        BadCase { "quality_missing_value", { "--quality" } }),
-        test::CaseName {});
-
-    TEST(CommandLine, TheLastStartingWaveIsTaken)
-    {
-        const ParsedCommandLine p = parse({ "--wave", "1000000" });
-        ASSERT_TRUE(p.options) << p.error;
-        EXPECT_EQ(p.options->wave, kMaxStartWave);
-    }
-
-    TEST(InputScript, SortsByFrameKeepingFileOrderWithinAFrame)
-    {
-        std::string error;
-        const auto script = parseInputScript("# warm-up\n10 down Space\n\n2 down Left\n10 up Space\n2 up Left\n"
-                                             "0 down Z\n0 down Enter\n",
-                                             &error);
-        ASSERT_TRUE(script) << error;
-        const std::vector<std::tuple<int, bool, int>> expected = {
-            { 0, true, KeyCode::Z },      { 0, true, KeyCode::Enter },  { 2, true, KeyCode::Left },
-            { 2, false, KeyCode::Left },  { 10, true, KeyCode::Space }, { 10, false, KeyCode::Space },
-        };
-        ASSERT_EQ(script->events.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(script->events[i].frame, std::get<0>(expected[i]));
-            EXPECT_EQ(script->events[i].down, std::get<1>(expected[i]));
-            EXPECT_EQ(script->events[i].code, std::get<2>(expected[i]));
-        }
-    }
-
-    TEST(InputScript, EveryKeyNameIsKnown)
-    {
-        std::string error;
-        const auto script = parseInputScript(
-            "0 down Left\n0 down Right\n0 down Up\n0 down Down\n0 down Space\n0 down Z\n0 down Enter\n"
-            "0 down Escape\n0 down Shift\n0 down M\n",
+TEST(InputScript, EveryKeyNameIsKnown)
+{
+    std::string error;
+    const auto script
+        = parseInputScript("0 down Left\n0 down Right\n0 down Up\n0 down Down\n0 down Space\n0 down Z\n0 down Enter\n"
+                           "0 down Escape\n0 down Shift\n0 down M\n",
             &error);
-        ASSERT_TRUE(script) << error;
-        EXPECT_EQ(script->events.size(), 10u);
-    }
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->events.size(), 10u);
+}
 
-    TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
+TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
+{
+    std::string error;
+    const auto script = parseInputScript("3 down PadA\n3 up Pad2X\n4 down PadStart\n4 down Pad8Left\n"
+                                         "4 up PadRight\n5 down PadUp\n5 down PadDown\n"
+                                         "6 stick Pad -1 0.5\n6 stick Pad3 0 -0.25\n7 unplug Pad2\n",
+        &error);
+    ASSERT_TRUE(script) << error;
+    struct Expected
     {
+        ScriptedAction action;
+        PadId pad;
+        PadButton button;
+        bool down;
+        double x, y;
+    };
+    using A = ScriptedAction;
+    using B = PadButton;
+    const std::vector<Expected> expected = {
+        { A::PadButton, 1, B::South, true, 0, 0 },
+        { A::PadButton, 2, B::West, false, 0, 0 },
+        { A::PadButton, 1, B::Start, true, 0, 0 },
+        { A::PadButton, 8, B::DpadLeft, true, 0, 0 },
+        { A::PadButton, 1, B::DpadRight, false, 0, 0 },
+        { A::PadButton, 1, B::DpadUp, true, 0, 0 },
+        { A::PadButton, 1, B::DpadDown, true, 0, 0 },
+        { A::PadStick, 1, B::South, false, -1, 0.5 },
+        { A::PadStick, 3, B::South, false, 0, -0.25 },
+        { A::PadUnplug, 2, B::South, false, 0, 0 },
+    };
+    ASSERT_EQ(script->events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ScriptedEvent& event = script->events[i];
+        const Expected& want = expected[i];
+        EXPECT_EQ(event.action, want.action) << "event " << i;
+        EXPECT_EQ(event.pad, want.pad) << "event " << i;
+        if (want.action == A::PadButton) {
+            EXPECT_EQ(event.button, want.button) << "event " << i;
+            EXPECT_EQ(event.down, want.down) << "event " << i;
+        }
+        EXPECT_EQ(event.x, want.x) << "event " << i;
+        EXPECT_EQ(event.y, want.y) << "event " << i;
+    }
+}
+
+TEST(InputScript, ABadLineIsNamed)
+{
+    for (const char* text : { "1 down Q\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
+             "1 down Space extra\n", "1 down\n", "1 down space\n", "1 down PadB\n", "1 down Pad9A\n", "1 down Pad0A\n",
+             "1 down Pad\n", "1 stick Pad 0\n", "1 stick Pad 0 1.5\n", "1 stick Pad 0 nan\n", "1 stick PadA 0 0\n",
+             "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n" }) {
         std::string error;
-        const auto script = parseInputScript("3 down PadA\n3 up Pad2X\n4 down PadStart\n4 down Pad8Left\n"
-                                             "4 up PadRight\n5 down PadUp\n5 down PadDown\n"
-                                             "6 stick Pad -1 0.5\n6 stick Pad3 0 -0.25\n7 unplug Pad2\n",
-            &error);
-        ASSERT_TRUE(script) << error;
-        struct Expected
-        {
-            ScriptedAction action;
-            PadId pad;
-            PadButton button;
-            bool down;
-            double x, y;
-        };
-        using A = ScriptedAction;
-        using B = PadButton;
-        const std::vector<Expected> expected = {
-            { A::PadButton, 1, B::South, true, 0, 0 },
-            { A::PadButton, 2, B::West, false, 0, 0 },
-            { A::PadButton, 1, B::Start, true, 0, 0 },
-            { A::PadButton, 8, B::DpadLeft, true, 0, 0 },
-            { A::PadButton, 1, B::DpadRight, false, 0, 0 },
-            { A::PadButton, 1, B::DpadUp, true, 0, 0 },
-            { A::PadButton, 1, B::DpadDown, true, 0, 0 },
-            { A::PadStick, 1, B::South, false, -1, 0.5 },
-            { A::PadStick, 3, B::South, false, 0, -0.25 },
-            { A::PadUnplug, 2, B::South, false, 0, 0 },
-        };
-        ASSERT_EQ(script->events.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            const ScriptedEvent& event = script->events[i];
-            const Expected& want = expected[i];
-            EXPECT_EQ(event.action, want.action) << "event " << i;
-            EXPECT_EQ(event.pad, want.pad) << "event " << i;
-            if (want.action == A::PadButton) {
-                EXPECT_EQ(event.button, want.button) << "event " << i;
-                EXPECT_EQ(event.down, want.down) << "event " << i;
-            }
-            EXPECT_EQ(event.x, want.x) << "event " << i;
-            EXPECT_EQ(event.y, want.y) << "event " << i;
-        }
+        EXPECT_FALSE(parseInputScript(std::string("0 down Z\n") + text, &error)) << text;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     }
+}
 
-    TEST(InputScript, ABadLineIsNamed)
-    {
-        for (const char* text :
-            { "1 down Q\n", "1 press Space\n", "x down Space\n", "-1 down Space\n", "1 down Space extra\n", "1 down\n",
-                "1 down space\n", "1 down PadB\n", "1 down Pad9A\n", "1 down Pad0A\n", "1 down Pad\n",
-                "1 stick Pad 0\n", "1 stick Pad 0 1.5\n", "1 stick Pad 0 nan\n", "1 stick PadA 0 0\n",
-                "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n" }) {
-            std::string error;
-            EXPECT_FALSE(parseInputScript(std::string("0 down Z\n") + text, &error)) << text;
-            EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-        }
-    }
-
-    TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
-    {
-        for (const std::size_t length : { std::size_t(61), std::size_t(10) << 20 }) {
-            std::string error;
-            EXPECT_FALSE(parseInputScript("1 down " + std::string(length, 'Q') + "\n", &error));
-            EXPECT_NE(error.find("line 1"), std::string::npos);
-            EXPECT_LT(error.size(), 200u) << length;
-            EXPECT_NE(error.find("\"1 down QQQ"), std::string::npos) << error;
-            EXPECT_NE(error.find("..."), std::string::npos);
-        }
+TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
+{
+    for (const std::size_t length : { std::size_t(61), std::size_t(10) << 20 }) {
         std::string error;
-        EXPECT_FALSE(parseInputScript("1 down Q\n", &error));
-        EXPECT_NE(error.find("got \"1 down Q\""), std::string::npos) << error;
+        EXPECT_FALSE(parseInputScript("1 down " + std::string(length, 'Q') + "\n", &error));
+        EXPECT_NE(error.find("line 1"), std::string::npos);
+        EXPECT_LT(error.size(), 200u) << length;
+        EXPECT_NE(error.find("\"1 down QQQ"), std::string::npos) << error;
+        EXPECT_NE(error.find("..."), std::string::npos);
     }
+    std::string error;
+    EXPECT_FALSE(parseInputScript("1 down Q\n", &error));
+    EXPECT_NE(error.find("got \"1 down Q\""), std::string::npos) << error;
+}
 
 } // namespace
 } // namespace zb

@@ -7,178 +7,178 @@
 namespace zb::test {
 namespace {
 
-    class Parser
+class Parser
+{
+public:
+    explicit Parser(std::string_view text)
+        : m_text(text)
     {
-    public:
-        explicit Parser(std::string_view text)
-            : m_text(text)
-        {
-        }
+    }
 
-        std::optional<JsonValue> document()
-        {
-            std::optional<JsonValue> v = value();
-            skipSpace();
-            if (!v || m_pos != m_text.size())
-                return std::nullopt;
-            return v;
-        }
+    std::optional<JsonValue> document()
+    {
+        std::optional<JsonValue> v = value();
+        skipSpace();
+        if (!v || m_pos != m_text.size())
+            return std::nullopt;
+        return v;
+    }
 
-    private:
-        void skipSpace()
-        {
-            while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos])))
-                ++m_pos;
-        }
+private:
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos])))
+            ++m_pos;
+    }
 
-        bool consume(std::string_view word)
-        {
-            if (m_text.substr(m_pos, word.size()) != word)
-                return false;
-            m_pos += word.size();
-            return true;
-        }
+    bool consume(std::string_view word)
+    {
+        if (m_text.substr(m_pos, word.size()) != word)
+            return false;
+        m_pos += word.size();
+        return true;
+    }
 
-        std::optional<JsonValue> value()
-        {
-            skipSpace();
+    std::optional<JsonValue> value()
+    {
+        skipSpace();
+        if (m_pos >= m_text.size())
+            return std::nullopt;
+        const char c = m_text[m_pos];
+        if (c == '{')
+            return object();
+        if (c == '[')
+            return array();
+        if (c == '"') {
+            std::optional<std::string> s = string();
+            return s ? std::optional<JsonValue>(JsonValue { *s }) : std::nullopt;
+        }
+        if (consume("true"))
+            return JsonValue { true };
+        if (consume("false"))
+            return JsonValue { false };
+        if (consume("null"))
+            return JsonValue { nullptr };
+        return number();
+    }
+
+    std::optional<JsonValue> number()
+    {
+        double d = 0;
+        const char* begin = m_text.data() + m_pos;
+        const auto result = std::from_chars(begin, m_text.data() + m_text.size(), d);
+        if (result.ec != std::errc())
+            return std::nullopt;
+        m_pos += static_cast<std::size_t>(result.ptr - begin);
+        return JsonValue { d };
+    }
+
+    std::optional<std::string> string()
+    {
+        ++m_pos; // opening quote
+        std::string out;
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos++];
+            if (c == '"')
+                return out;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
             if (m_pos >= m_text.size())
                 return std::nullopt;
-            const char c = m_text[m_pos];
-            if (c == '{')
-                return object();
-            if (c == '[')
-                return array();
-            if (c == '"') {
-                std::optional<std::string> s = string();
-                return s ? std::optional<JsonValue>(JsonValue { *s }) : std::nullopt;
-            }
-            if (consume("true"))
-                return JsonValue { true };
-            if (consume("false"))
-                return JsonValue { false };
-            if (consume("null"))
-                return JsonValue { nullptr };
-            return number();
-        }
-
-        std::optional<JsonValue> number()
-        {
-            double d = 0;
-            const char* begin = m_text.data() + m_pos;
-            const auto result = std::from_chars(begin, m_text.data() + m_text.size(), d);
-            if (result.ec != std::errc())
-                return std::nullopt;
-            m_pos += static_cast<std::size_t>(result.ptr - begin);
-            return JsonValue { d };
-        }
-
-        std::optional<std::string> string()
-        {
-            ++m_pos; // opening quote
-            std::string out;
-            while (m_pos < m_text.size()) {
-                const char c = m_text[m_pos++];
-                if (c == '"')
-                    return out;
-                if (c != '\\') {
-                    out += c;
-                    continue;
-                }
-                if (m_pos >= m_text.size())
+            const char e = m_text[m_pos++];
+            switch (e) {
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'u': {
+                unsigned code = 0;
+                if (m_pos + 4 > m_text.size())
                     return std::nullopt;
-                const char e = m_text[m_pos++];
-                switch (e) {
-                case 'n':
-                    out += '\n';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'u': {
-                    unsigned code = 0;
-                    if (m_pos + 4 > m_text.size())
-                        return std::nullopt;
-                    std::from_chars(m_text.data() + m_pos, m_text.data() + m_pos + 4, code, 16);
-                    m_pos += 4;
-                    if (code < 0x80) {
-                        out += static_cast<char>(code);
-                    } else if (code < 0x800) {
-                        out += static_cast<char>(0xC0 | (code >> 6));
-                        out += static_cast<char>(0x80 | (code & 0x3F));
-                    } else {
-                        out += static_cast<char>(0xE0 | (code >> 12));
-                        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                        out += static_cast<char>(0x80 | (code & 0x3F));
-                    }
-                    break;
+                std::from_chars(m_text.data() + m_pos, m_text.data() + m_pos + 4, code, 16);
+                m_pos += 4;
+                if (code < 0x80) {
+                    out += static_cast<char>(code);
+                } else if (code < 0x800) {
+                    out += static_cast<char>(0xC0 | (code >> 6));
+                    out += static_cast<char>(0x80 | (code & 0x3F));
+                } else {
+                    out += static_cast<char>(0xE0 | (code >> 12));
+                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    out += static_cast<char>(0x80 | (code & 0x3F));
                 }
-                default:
-                    out += e; // \" \\ \/
-                }
+                break;
             }
-            return std::nullopt;
+            default:
+                out += e; // \" \\ \/
+            }
         }
+        return std::nullopt;
+    }
 
-        std::optional<JsonValue> array()
-        {
-            ++m_pos;
-            JsonValue::Array items;
+    std::optional<JsonValue> array()
+    {
+        ++m_pos;
+        JsonValue::Array items;
+        skipSpace();
+        if (consume("]"))
+            return JsonValue { std::move(items) };
+        while (true) {
+            std::optional<JsonValue> item = value();
+            if (!item)
+                return std::nullopt;
+            items.push_back(std::move(*item));
             skipSpace();
             if (consume("]"))
                 return JsonValue { std::move(items) };
-            while (true) {
-                std::optional<JsonValue> item = value();
-                if (!item)
-                    return std::nullopt;
-                items.push_back(std::move(*item));
-                skipSpace();
-                if (consume("]"))
-                    return JsonValue { std::move(items) };
-                if (!consume(","))
-                    return std::nullopt;
-            }
+            if (!consume(","))
+                return std::nullopt;
         }
+    }
 
-        std::optional<JsonValue> object()
-        {
-            ++m_pos;
-            JsonValue::Object members;
+    std::optional<JsonValue> object()
+    {
+        ++m_pos;
+        JsonValue::Object members;
+        skipSpace();
+        if (consume("}"))
+            return JsonValue { std::move(members) };
+        while (true) {
+            skipSpace();
+            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
+                return std::nullopt;
+            std::optional<std::string> key = string();
+            skipSpace();
+            if (!key || !consume(":"))
+                return std::nullopt;
+            std::optional<JsonValue> item = value();
+            if (!item)
+                return std::nullopt;
+            members.insert_or_assign(std::move(*key), std::move(*item));
             skipSpace();
             if (consume("}"))
                 return JsonValue { std::move(members) };
-            while (true) {
-                skipSpace();
-                if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-                    return std::nullopt;
-                std::optional<std::string> key = string();
-                skipSpace();
-                if (!key || !consume(":"))
-                    return std::nullopt;
-                std::optional<JsonValue> item = value();
-                if (!item)
-                    return std::nullopt;
-                members.insert_or_assign(std::move(*key), std::move(*item));
-                skipSpace();
-                if (consume("}"))
-                    return JsonValue { std::move(members) };
-                if (!consume(","))
-                    return std::nullopt;
-            }
+            if (!consume(","))
+                return std::nullopt;
         }
+    }
 
-        std::string_view m_text;
-        std::size_t m_pos = 0;
-    };
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
 
 } // namespace
 
@@ -191,6 +191,9 @@ const JsonValue& JsonValue::operator[](std::string_view key) const
     return it->second;
 }
 
-std::optional<JsonValue> parseJson(std::string_view text) { return Parser(text).document(); }
+std::optional<JsonValue> parseJson(std::string_view text)
+{
+    return Parser(text).document();
+}
 
 } // namespace zb::test

@@ -19,7 +19,10 @@ public:
 
     std::vector<Call> calls;
 
-    void lineStyle(float width, Color color, float alpha) override { add("lineStyle", { width, double(color), alpha }); }
+    void lineStyle(float width, Color color, float alpha) override
+    {
+        add("lineStyle", { width, double(color), alpha });
+    }
     void fillStyle(Color color, float alpha) override { add("fillStyle", { double(color), alpha }); }
     void beginPath() override { add("beginPath", {}); }
     void moveTo(float x, float y) override { add("moveTo", { x, y }); }

@@ -60,16 +60,16 @@ public:
     void glowLine(double x1, double y1, double x2, double y2, double width, Rgb colour, double glow)
     {
         const double reach = width / 2 + glow * 3;
-        forBox(std::min(x1, x2) - reach, std::min(y1, y2) - reach, std::max(x1, x2) + reach,
-               std::max(y1, y2) + reach, [&](int x, int y, Rgb& p) {
-                   const double d = distanceToSegment(x + 0.5, y + 0.5, x1, y1, x2, y2);
-                   const double core = std::clamp(width / 2 + 0.5 - d, 0.0, 1.0);
-                   const double halo = 0.55 * std::exp(-std::max(d - width / 2, 0.0) / glow);
-                   const double a = std::max(core, halo);
-                   p.r = std::max(p.r, colour.r * a + core * 0.35);
-                   p.g = std::max(p.g, colour.g * a + core * 0.35);
-                   p.b = std::max(p.b, colour.b * a + core * 0.35);
-               });
+        forBox(std::min(x1, x2) - reach, std::min(y1, y2) - reach, std::max(x1, x2) + reach, std::max(y1, y2) + reach,
+            [&](int x, int y, Rgb& p) {
+                const double d = distanceToSegment(x + 0.5, y + 0.5, x1, y1, x2, y2);
+                const double core = std::clamp(width / 2 + 0.5 - d, 0.0, 1.0);
+                const double halo = 0.55 * std::exp(-std::max(d - width / 2, 0.0) / glow);
+                const double a = std::max(core, halo);
+                p.r = std::max(p.r, colour.r * a + core * 0.35);
+                p.g = std::max(p.g, colour.g * a + core * 0.35);
+                p.b = std::max(p.b, colour.b * a + core * 0.35);
+            });
     }
 
     void glowText(const std::string& text, double centreX, double top, double scale, double width, Rgb colour)
@@ -94,7 +94,8 @@ public:
 private:
     template <typename F> void forBox(double x0, double y0, double x1, double y1, F&& f)
     {
-        const int xa = std::max(0, static_cast<int>(std::floor(x0))), xb = std::min(kWidth, static_cast<int>(std::ceil(x1)));
+        const int xa = std::max(0, static_cast<int>(std::floor(x0))),
+                  xb = std::min(kWidth, static_cast<int>(std::ceil(x1)));
         const int ya = std::max(0, static_cast<int>(std::floor(y0)));
         const int yb = std::min(kHeight, static_cast<int>(std::ceil(y1)));
         for (int y = ya; y < yb; ++y)
@@ -119,8 +120,14 @@ private:
 };
 
 // Percent of the picture's width or height, in px.
-constexpr double px(double percent) { return percent / 100.0 * kWidth; }
-constexpr double py(double percent) { return percent / 100.0 * kHeight; }
+constexpr double px(double percent)
+{
+    return percent / 100.0 * kWidth;
+}
+constexpr double py(double percent)
+{
+    return percent / 100.0 * kHeight;
+}
 
 void drawChevron(Canvas& canvas, double tipX, double centreY, double size, bool pointsLeft)
 {
@@ -151,10 +158,10 @@ int main(int argc, char** argv)
     // 92.8 % of the width, 768 : 672).
     const double screenTop = py(17.4), screenLeft = px(3.6), screenWidth = px(92.8);
     const double screenBottom = screenTop + screenWidth * 672.0 / 768.0;
-    canvas.roundedRect(screenLeft - 26, screenTop - 26, screenLeft + screenWidth + 26, screenBottom + 26, 30,
-                       { 0.13, 0.135, 0.16 });
-    canvas.roundedRect(screenLeft - 4, screenTop - 4, screenLeft + screenWidth + 4, screenBottom + 4, 10,
-                       { 0.0, 0.0, 0.0 });
+    canvas.roundedRect(
+        screenLeft - 26, screenTop - 26, screenLeft + screenWidth + 26, screenBottom + 26, 30, { 0.13, 0.135, 0.16 });
+    canvas.roundedRect(
+        screenLeft - 4, screenTop - 4, screenLeft + screenWidth + 4, screenBottom + 4, 10, { 0.0, 0.0, 0.0 });
 
     // The control panel, a shade lighter, with an accent line along its top edge.
     canvas.roundedRect(px(1.8), py(66.0), px(98.2), py(98.8), 24, { 0.10, 0.105, 0.135 });
@@ -171,10 +178,10 @@ int main(int argc, char** argv)
     // FIRE button under the fire zone (80 % from the top, 68 % from the left, 30 % wide, 17 % tall).
     const double fireX = px(83), fireY = py(86.5), fireR = px(11.5);
     canvas.roundedRect(fireX - fireR - 16, fireY - fireR - 16, fireX + fireR + 16, fireY + fireR + 16, fireR + 16,
-                       { 0.16, 0.05, 0.07 });
+        { 0.16, 0.05, 0.07 });
     canvas.roundedRect(fireX - fireR, fireY - fireR, fireX + fireR, fireY + fireR, fireR, { 0.55, 0.08, 0.12 });
-    canvas.roundedRect(fireX - fireR * 0.8, fireY - fireR * 0.85, fireX + fireR * 0.8, fireY + fireR * 0.6,
-                       fireR * 0.8, { 0.75, 0.14, 0.18 }, 0.6);
+    canvas.roundedRect(fireX - fireR * 0.8, fireY - fireR * 0.85, fireX + fireR * 0.8, fireY + fireR * 0.6, fireR * 0.8,
+        { 0.75, 0.14, 0.18 }, 0.6);
     canvas.glowText("FIRE", fireX, fireY - 33, 11, 6, kFireRed);
 
     std::string error;
