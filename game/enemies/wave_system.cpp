@@ -21,56 +21,12 @@ void fire(const std::function<void()>& slot)
         slot();
 }
 
-bool countsAsInFormation(const Enemy& enemy)
-{
-    switch (enemy.state) {
-    case EnemyState::Holding:
-    case EnemyState::PreDive:
-    case EnemyState::Returning:
-    case EnemyState::ReEntering:
-        return true;
-    case EnemyState::Queued:
-    case EnemyState::Entering:
-    case EnemyState::Diving:
-    case EnemyState::TractorDiving:
-    case EnemyState::TractorBeaming:
-    case EnemyState::TractorCapturing:
-    case EnemyState::TractorReturning:
-    case EnemyState::Dead:
-    case EnemyState::Exited:
-        return false;
-    }
-    return false;
-}
-
 constexpr double NORMAL_WAVE_PAUSE = 2500; // ms from the last kill to the next wave
 constexpr double CHALLENGE_RESULT_TIME = 4000; // ms the result of a challenge stage is shown
 constexpr double MEMBER_ENTRANCE_DELAY = 130; // ms between the members of one entrance group
 constexpr double CAPTURE_HOVER_TIME = 3500; // ms a boss hovers with a caught fighter
 constexpr double FULL_SORTIE_CHANCE = 0.3; // a sortie sends its full number of divers this often
 constexpr double COMMANDER_SPREAD = 0.4; // rad covered by a commander's three shots
-
-bool isApproachingOrBeaming(const Enemy& enemy)
-{
-    switch (enemy.state) {
-    case EnemyState::TractorDiving:
-    case EnemyState::TractorBeaming:
-    case EnemyState::TractorCapturing:
-        return true;
-    case EnemyState::Queued:
-    case EnemyState::Entering:
-    case EnemyState::Holding:
-    case EnemyState::PreDive:
-    case EnemyState::Diving:
-    case EnemyState::Returning:
-    case EnemyState::ReEntering:
-    case EnemyState::TractorReturning:
-    case EnemyState::Dead:
-    case EnemyState::Exited:
-        return false;
-    }
-    return false;
-}
 
 bool eligibleForGroupDive(const Enemy& enemy)
 {
@@ -201,7 +157,7 @@ void WaveSystem::reportAliveSlots(Formation& formation)
 {
     _aliveSlots.clear(); // keeps its capacity, so no frame after the first allocates
     for (const Enemy& enemy : enemies)
-        if (enemy.alive && countsAsInFormation(enemy))
+        if (enemy.alive && enemy.traits().inFormation)
             _aliveSlots.push_back({ enemy.row, enemy.col });
     formation.setAliveSlots(_aliveSlots, enemies.size());
 }
@@ -359,7 +315,7 @@ bool WaveSystem::startsTractorDive(const Enemy& boss, bool dualFighter, int live
         return false;
     // One beam at a time; a boss already flying home from its beam no longer counts.
     if (std::any_of(enemies.begin(), enemies.end(),
-            [](const Enemy& enemy) { return enemy.alive && isApproachingOrBeaming(enemy); }))
+            [](const Enemy& enemy) { return enemy.alive && enemy.traits().tractorApproach; }))
         return false;
     return !(boss.behaviorType == 2 && m_random->next() < 0.5);
 }
