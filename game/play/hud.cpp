@@ -1,7 +1,7 @@
 #include "game/play/hud.h"
 
 #include "game/core/constants.h"
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "platform/surface/clock.h"
 #include "platform/text/text_layout.h"
 

@@ -1,4 +1,4 @@
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "game/front/title_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/image_object.h"

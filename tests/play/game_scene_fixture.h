@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "game/play/game_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
