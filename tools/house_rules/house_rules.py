@@ -283,8 +283,11 @@ CHECKS = {"format": check_format, "includes": check_includes, "names": check_nam
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--root", default=Path(__file__).resolve().parents[2], type=Path)
-    parser.add_argument("checks", nargs="*", choices=[[], *CHECKS], default=[])
+    parser.add_argument("checks", nargs="*", metavar="CHECK", help=f"any of {', '.join(CHECKS)}; all when none")
     args = parser.parse_args(argv)
+    unknown = [name for name in args.checks if name not in CHECKS]
+    if unknown:
+        parser.error(f"no check named {', '.join(unknown)}")
     root = args.root.resolve()
     failed = False
     for name in args.checks or list(CHECKS):
