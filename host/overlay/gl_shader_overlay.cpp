@@ -1,6 +1,6 @@
-#include "game/effects/overlay/gl_shader_overlay.h"
+#include "host/overlay/gl_shader_overlay.h"
 
-#include "game/effects/overlay/overlay_programs.h"
+#include "host/overlay/overlay_programs.h"
 #include "platform/render/gl_program.h"
 
 #include <algorithm>
