@@ -86,18 +86,6 @@ Program build(const char* label, const std::string& vertex, const std::string& f
     return program;
 }
 
-// Fixed-function state another user of the context (the renderer, Qt's painters) may have left behind.
-void resetDrawState()
-{
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
 void setFiltering(GLuint texture, GLint filter)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
