@@ -55,7 +55,7 @@ TEST_P(TimeEntersOnce, TheClockAndTheTimersFollowTheElapsedTime)
 INSTANTIATE_TEST_SUITE_P(HostFrame, TimeEntersOnce,
     testing::Values(Pacing { "fixed60Hz", { 16.5, 16.5, 16.5, 16.5 } },
         Pacing { "uneven", { 0.0, 7.0, 40.0, 2.0, 33.0 } }, Pacing { "oneLongFrame", { 0.0, 120.0 } }),
-    [](const testing::TestParamInfo<Pacing>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Pacing>& param) { return param.param.name; });
 
 TEST(HostFrame, WithoutGlTheStoredModeReachesTheGameAfter100Ms)
 {
