@@ -27,12 +27,6 @@ constexpr int GROUP_SIZE = 4;
 constexpr long long GROUP_BONUS = 1000; // points
 constexpr Color WHITE = 0xFFFFFF;
 
-bool inTractorState(const Enemy& enemy)
-{
-    return enemy.state == EnemyState::TractorDiving || enemy.state == EnemyState::TractorBeaming
-        || enemy.state == EnemyState::TractorCapturing || enemy.state == EnemyState::TractorReturning;
-}
-
 } // namespace
 
 GameScene::GameScene(GameSceneServices services)
@@ -446,7 +440,7 @@ void GameScene::releaseCaptureFlag()
     if (!player.captured)
         return;
     const auto& enemies = waveSystem->enemies;
-    if (std::none_of(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive && inTractorState(e); }))
+    if (std::none_of(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive && e.traits().tractorRun; }))
         player.captured = false;
 }
 

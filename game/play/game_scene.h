@@ -1,10 +1,10 @@
 #pragma once
 
 #include "game/core/glow.h"
+#include "game/core/sound_player.h"
 #include "game/effects/explosion_renderer.h"
 #include "game/enemies/formation.h"
 #include "game/enemies/wave_system.h"
-#include "game/front/sound_player.h"
 #include "game/play/bullet_manager.h"
 #include "game/play/collision_system.h"
 #include "game/play/demo_pilot.h"

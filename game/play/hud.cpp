@@ -2,7 +2,7 @@
 
 #include "game/core/constants.h"
 #include "game/core/registry_keys.h"
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "platform/surface/clock.h"
 #include "platform/text/text_layout.h"
 

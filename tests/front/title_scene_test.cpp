@@ -1,5 +1,5 @@
 #include "game/core/registry_keys.h"
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "game/front/title_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/image_object.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/registry_keys.h"
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "game/play/game_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
