@@ -63,7 +63,7 @@ class TheRepository(unittest.TestCase):
 
     def test_every_folder_with_code_is_under_a_readme_with_rules(self):
         rules = house_rules.load_rules(REPO)
-        for top in ("game", "platform", "runner", "shell", "web"):
+        for top in ("game", "platform", "host", "runner", "shell", "web", "tools", "tests", "bench", "fuzz"):
             for path in house_rules.source_files(REPO / top):
                 relative = path.relative_to(REPO).as_posix()
                 with self.subTest(file=relative):
