@@ -81,6 +81,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         } else if (arg == "--wave") {
             if (!valueOf(value) || !parseNumber(value, cl.wave) || cl.wave < 1 || cl.wave > kMaxStartWave)
                 return fail("--wave needs a whole number from 1 to " + std::to_string(kMaxStartWave));
+            cl.waveGiven = true;
         } else if (arg == "--seed") {
             std::uint64_t seed = 0;
             if (!valueOf(value) || !parseNumber(value, seed))

@@ -111,10 +111,11 @@ void deliver(const ScriptedEvent& event, GameHost& host)
 {
     switch (event.action) {
     case ScriptedAction::Key:
+        // The keys the script names are the player's, after the key bindings of --store.
         if (event.down)
-            host.surface().keyDown(event.code);
+            host.surface().keyDown(host.gameKey(event.code));
         else
-            host.surface().keyUp(event.code);
+            host.surface().keyUp(host.gameKey(event.code));
         break;
     case ScriptedAction::PadButton:
         host.pads().button(event.pad, event.button, event.down);

@@ -90,6 +90,7 @@ public:
     bool gameOver = false;
     double gameOverTimer = 0; // s since the game ended
     bool _paused = false;
+    bool _leavePending = false; // Q while paused: back to the title at the next frame
     double _freezeTimer = 0; // s of death freeze left
     std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
     double _shakeAmount = 0; // px
@@ -149,6 +150,8 @@ private:
     void updateShake();
     FrameInput readInput(double dt);
     bool gameOverExitDue(double dt);
+    static bool isPauseKey(int code);
+    bool startKeyHeld() const;
     void runGameSteps(double dt, const FrameInput& input);
 
     void placeByTouch();
