@@ -163,6 +163,9 @@ void Hud::showPause(bool on)
     pauseText.text = on ? "PAUSED" : "";
     pauseHint.text = on ? "P OR START TO RESUME" : "";
     pauseLeave.text = on ? "Q TO LEAVE FOR THE TITLE" : "";
+    // The centre group (a wave's announcement, the challenge results) would lie under PAUSED: it waits.
+    for (TextObject* centre : { &centerMsg, &subMsg, &challengeHitsText, &challengeBonusText, &perfectText })
+        centre->visible = !on;
     m_backing.clear();
     if (on)
         drawBacking(PAUSE_BOX);

@@ -218,10 +218,13 @@ TEST_F(HudTest, ChallengeTitleAndPause)
     EXPECT_EQ(hud->centerMsgTimer, 3000);
     hud->showPause(true);
     EXPECT_EQ(hud->pauseText.text, "PAUSED");
+    EXPECT_FALSE(hud->centerMsg.visible) << "the challenge title lies under PAUSED";
     EXPECT_EQ(hud->pauseHint.text, "P OR START TO RESUME");
     EXPECT_EQ(hud->pauseLeave.text, "Q TO LEAVE FOR THE TITLE");
     hud->showPause(false);
     EXPECT_EQ(hud->pauseText.text, "");
+    EXPECT_TRUE(hud->centerMsg.visible);
+    EXPECT_EQ(hud->centerMsg.text, "CHALLENGING STAGE");
     EXPECT_EQ(hud->pauseHint.text, "");
     EXPECT_EQ(hud->pauseLeave.text, "");
 }
