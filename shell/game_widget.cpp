@@ -21,6 +21,12 @@
 #include <utility>
 
 namespace zb {
+namespace {
+
+constexpr int kMinimumGameWidth = 320; // px; 8 : 7 with the height
+constexpr int kMinimumGameHeight = 280; // px
+
+} // namespace
 
 int pageKeyCode(int qtKey)
 {
@@ -41,14 +47,26 @@ int pageKeyCode(int qtKey)
         return KeyCode::Right;
     case Qt::Key_Down:
         return KeyCode::Down;
-    case Qt::Key_Z:
-        return KeyCode::Z;
     case Qt::Key_Shift:
         return KeyCode::Shift;
-    case Qt::Key_M:
-        return KeyCode::M;
+    case Qt::Key_Pause:
+        return KeyCode::Pause;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
     default:
-        return 0;
+        // Letters and digits are the page's codes already; any other key still counts as a key (the title's idle
+        // count), so none is lost.
+        if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+            return qtKey;
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            return 112 + (qtKey - Qt::Key_F1);
+        return qtKey == 0 ? 0 : KeyCode::Unidentified;
     }
 }
 
@@ -112,7 +130,12 @@ void GameView::initializeGL()
     m_glReady = m_renderer->init(&error);
     if (m_glReady) {
         m_overlay = std::make_unique<OverlayPresenter>(
-            m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); },
+            m_host.surface(), m_store,
+            [this](GlShaderOverlay* overlay) {
+                if (overlay && m_overlayMade)
+                    m_overlayMade(*overlay);
+                m_host.overlayReady(overlay);
+            },
             m_overlayQuality);
     } else {
         // The GL check made sure of a GL that can run the game; a driver that still cannot build the programs is
@@ -122,6 +145,13 @@ void GameView::initializeGL()
     const QScreen* display = screen();
     const double hz = display && display->refreshRate() > 1.0 ? display->refreshRate() : 60.0;
     m_pacer = FramePacer(1000.0 / hz);
+}
+
+void GameView::setOverlayQuality(OverlayQuality quality)
+{
+    m_overlayQuality = quality;
+    if (GlShaderOverlay* overlay = m_overlay ? m_overlay->overlay() : nullptr)
+        overlay->setQuality(quality);
 }
 
 void GameView::paintGL()
@@ -153,10 +183,11 @@ void GameView::paintGL()
         m_renderer->drawFrame(m_host.surface().displayList(), m_host.surface().textures(), GameConstants.COLORS.BG);
         const qreal ratio = devicePixelRatio();
         const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
-        const DisplaySize natural { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
         const DesktopShellLink* link = m_host.shellLink();
         const FullScreenHandling* fullScreen = link ? link->fullScreen() : nullptr;
-        const GameArea area = placeGameArea(width(), height(), fullScreen ? fullScreen->pictureSize() : natural);
+        // A window of any size shows the whole picture, fitted as in full screen (8 : 7, centred on black).
+        const GameArea area = placeGameArea(width(), height(),
+            fullScreen && fullScreen->isFullScreen() ? fullScreen->pictureSize() : fitToViewport(width(), height()));
         QOpenGLFunctions* gl = context()->functions();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         gl->glDisable(GL_SCISSOR_TEST);
@@ -245,9 +276,11 @@ void GameView::saveScreenshot()
 
 bool GameView::handleKey(const QKeyEvent& event)
 {
-    const int code = pageKeyCode(event.key());
-    if (code == 0)
+    const int key = pageKeyCode(event.key());
+    if (key == 0)
         return false;
+    // The player's key bindings: the game sees the keys it listens to.
+    const int code = m_host.gameKey(key);
     if (event.type() == QEvent::KeyPress) {
         // X11 sends a held key as press/release pairs marked auto-repeat: the presses reach key-down listeners (the
         // pause toggles on every key-down), the releases are dropped so the key stays held.
@@ -286,6 +319,8 @@ GameWidget::GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_container);
+    // Small enough for a corner of the desktop, large enough that the HUD's words still read.
+    setMinimumSize(kMinimumGameWidth, kMinimumGameHeight);
     m_container->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_container);
     // While the main window itself has the keyboard focus, its key events go to the container (or, when the window
