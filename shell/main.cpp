@@ -55,9 +55,11 @@ void addPreferences(const zb::ShellMenu& menu, QMainWindow& window, zb::GameHost
         hooks.crtDisplay = [crt = menu.crtDisplay] { return crt->isChecked(); };
         hooks.setCrtDisplay
             = [vector = menu.vectorDisplay, crt = menu.crtDisplay](bool on) { (on ? crt : vector)->trigger(); };
-        zb::PreferencesDialog dialog(host.settings(), std::move(hooks), &window);
-        dialog.exec();
-        game.setFocus();
+        // Window-modal without a nested event loop: the game window goes on drawing its (paused) picture.
+        auto* dialog = new zb::PreferencesDialog(host.settings(), std::move(hooks), &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, &game, [&game] { game.setFocus(); });
+        dialog->open();
     });
 }
 
