@@ -196,7 +196,7 @@ TEST_F(PadGame, StartOnTheTitleStartsARealGame)
     frames(1);
     ASSERT_EQ(scene(), "GameScene");
     EXPECT_FALSE(game()._demoMode);
-    EXPECT_FALSE(game()._paused) << "the Start that began the game must not also pause it";
+    EXPECT_FALSE(game().isPaused()) << "the Start that began the game must not also pause it";
 }
 
 TEST_F(PadGame, StartInAGamePausesAndResumes)
@@ -208,17 +208,19 @@ TEST_F(PadGame, StartInAGamePausesAndResumes)
         frames(1);
         pad->button(SDL_CONTROLLER_BUTTON_START, false);
         frames(1);
-        EXPECT_EQ(game()._paused, paused);
+        EXPECT_EQ(game().isPaused(), paused);
     }
 }
 
-TEST_F(PadGame, StartInADemoLeavesIt)
+// Start is a start key: in the demo it starts a real game at once.
+TEST_F(PadGame, StartInADemoStartsARealGame)
 {
     plugIn();
     startScene("GameScene", true);
     pad->button(SDL_CONTROLLER_BUTTON_START, true);
-    frames(2);
-    EXPECT_EQ(scene(), "TitleScene");
+    frames(3);
+    EXPECT_EQ(scene(), "GameScene");
+    EXPECT_FALSE(game().isDemo());
 }
 
 TEST_F(PadGame, APadUnpluggedWhileADirectionIsHeldLetsGoOfIt)
@@ -300,7 +302,7 @@ TEST(PadFullScreen, StartPausesAndResumesAndFullScreenStays)
         frames(2);
         pad.button(SDL_CONTROLLER_BUTTON_START, false);
         frames(2);
-        EXPECT_EQ(game._paused, paused);
+        EXPECT_EQ(game.isPaused(), paused);
         EXPECT_TRUE(window.fullScreen) << "Start left full screen";
     }
 }
