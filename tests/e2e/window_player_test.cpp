@@ -188,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(WindowPlayer, PictureFit,
 struct StartCase
 {
     const char* name;
-    std::string before; // shell commands before the key
+    std::string before; // shell commands before the key; on the title, past its start cooldown even when the
+                        // first frames are slow (a loaded machine)
     std::string key;
 };
 
@@ -213,7 +214,7 @@ TEST_P(StartKey, StartsARealGame)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowPlayer, StartKey,
-    testing::Values(StartCase { "ZOnTheTitle", "sleep 1", "z" },
+    testing::Values(StartCase { "ZOnTheTitle", "sleep 3", "z" },
         StartCase { "ReturnInTheDemo",
             "for i in $(seq 300); do grep -q 'LAUNCHING ATTRACT' $D/log.txt && break; sleep 0.1; done; sleep 1",
             "Return" },
