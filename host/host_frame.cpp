@@ -42,6 +42,7 @@ void HostFrame::startGame(int wave, bool demo)
 
 void HostFrame::key(int code, bool down, bool repeat)
 {
+    code = m_game.gameKey(code);
     if (down)
         surface().keyDown(code, repeat);
     else
@@ -64,7 +65,13 @@ bool HostFrame::initGl(bool overlay, OverlayQuality quality, std::string* error)
     }
     if (overlay)
         m_presenter = std::make_unique<OverlayPresenter>(
-            surface(), m_store, [this](GlShaderOverlay* made) { m_game.overlayReady(made); }, quality);
+            surface(), m_store,
+            [this](GlShaderOverlay* made) {
+                if (made && onOverlayMade)
+                    onOverlayMade(*made);
+                m_game.overlayReady(made);
+            },
+            quality);
     return true;
 }
 

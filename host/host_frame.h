@@ -21,7 +21,7 @@ class Random;
 // The keys that reach the game from a keyboard (M, the sound toggle, goes to the page on its own): what a host
 // passes on and what it lets go of when its window loses the keys.
 inline constexpr int kGameKeys[] = { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up,
-    KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift };
+    KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift, KeyCode::P, KeyCode::Q, KeyCode::Pause };
 
 bool isGameKey(int code);
 
@@ -55,7 +55,8 @@ public:
     // still gives wave 1.
     void startGame(int wave, bool demo = false);
 
-    // A key event from the host, in the page's key codes.
+    // A key event from the host, in the page's key codes, as the player pressed it: the player's key bindings
+    // turn it into the key the game listens to.
     void key(int code, bool down, bool repeat = false);
     // Lets go of every held game key (keys released while the host had no focus never arrive).
     void releaseKeys();
@@ -87,6 +88,11 @@ public:
 
     // The state as one JSON object (see host/state_dump.h), at this frame.
     std::string dumpState();
+
+    // Called with the overlay once it is made (100 ms after the start), before the page hears of it.
+    std::function<void(GlShaderOverlay&)> onOverlayMade;
+    // Null until the overlay is made, or without one.
+    GlShaderOverlay* overlay() { return m_presenter ? m_presenter->overlay() : nullptr; }
 
 private:
     ManualClock m_clock;

@@ -17,14 +17,16 @@ template <typename T> bool parseNumber(std::string_view text, T& out)
 
 std::string usageText()
 {
-    return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--quality auto|full|light] [--version] [--help]\n"
+    return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--wave N] [--seed N] [--quality auto|full|light]\n"
+           "                 [--version] [--help]\n"
            "       zenoblast --headless [--scene title|game|demo|ships] [--wave N] [--seed N] [--frames N] [--dt MS]\n"
            "                 [--input FILE] [--screenshot FILE.png] [--dump-state FILE.json] [--audio-out FILE.wav]\n"
            "                 [--store DIR] [--quality auto|full|light]\n"
            "\n"
            "  --fullscreen        start in full screen\n"
            "  --ships             start with the ship viewer\n"
-           "  --store DIR         keep the high score and display mode in DIR\n"
+           "  --store DIR         keep the high score, display mode, sound and preferences in DIR\n"
+           "                      (default $XDG_CONFIG_HOME/zenoblast)\n"
            "  --quality LEVEL     the vector display: full, light (half size, for slow machines) or auto (default:\n"
            "                      full until frames keep coming late)\n"
            "  --headless          run without a window at a fixed frame time\n"
@@ -34,10 +36,15 @@ std::string usageText()
            "  --frames N          display refreshes to run, then quit (headless default 1)\n"
            "  --dt MS             headless: milliseconds per refresh (default 16.667)\n"
            "  --input FILE        headless: key events, one per line: FRAME down|up KEY\n"
-           "                      (KEY: Left Right Up Down Space Z Enter Escape Shift)\n"
+           "                      (KEY: Left Right Up Down Space Enter Escape Shift Pause, a letter or a digit)\n"
            "  --screenshot FILE   the last displayed frame as PNG (in a window: with --frames)\n"
            "  --dump-state FILE   the state after the last frame as JSON\n"
-           "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n";
+           "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n"
+           "\n"
+           "keys: Left/Right steer, Space or Z fire and start, Enter start, P or Escape pause (Escape leaves full\n"
+           "screen there), Q leave a paused game, M sound on/off, Ctrl+1/Ctrl+2 vector/CRT, F11 full screen,\n"
+           "Ctrl+, preferences (key bindings, volumes, quality, reduce flashing), Ctrl+Q quit. Gamepads: d-pad or\n"
+           "left stick steer, A and X fire, Start starts, pauses and resumes.\n";
 }
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
@@ -81,6 +88,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         } else if (arg == "--wave") {
             if (!valueOf(value) || !parseNumber(value, cl.wave) || cl.wave < 1 || cl.wave > kMaxStartWave)
                 return fail("--wave needs a whole number from 1 to " + std::to_string(kMaxStartWave));
+            cl.waveGiven = true;
         } else if (arg == "--seed") {
             std::uint64_t seed = 0;
             if (!valueOf(value) || !parseNumber(value, seed))

@@ -21,6 +21,7 @@ struct CommandLine
     bool help = false;
     std::string scene; // headless: "title", "game", "demo" or "ships"; empty: title, or ships with --ships
     int wave = 1; // the game starts at this wave
+    bool waveGiven = false; // --wave was on the command line: the window starts a game straight away
     std::optional<std::uint64_t> seed; // none: seeded from the operating system
     std::optional<int> frames; // display refreshes to run, then stop (headless default: 1; window: until closed)
     double dtMs = 16.667; // ms per headless refresh

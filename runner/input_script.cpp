@@ -30,11 +30,14 @@ std::optional<int> keyFromName(std::string_view name)
         { "Enter", KeyCode::Enter },
         { "Escape", KeyCode::Escape },
         { "Shift", KeyCode::Shift },
-        { "M", KeyCode::M },
+        { "Pause", KeyCode::Pause },
     };
     for (const Named& key : kKeys)
         if (key.name == name)
             return key.code;
+    // Any other letter or digit by itself, as a rebound key may be.
+    if (name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9')))
+        return name[0];
     return std::nullopt;
 }
 

@@ -20,8 +20,8 @@ packages=(
     xvfb xauth xdotool x11-utils x11-apps pulseaudio pulseaudio-utils sox
     # full-screen window tests need a window manager that does full screen
     openbox
-    # the Linux package: validating its desktop files and building the .deb
-    desktop-file-utils appstream dpkg-dev
+    # the Linux package: validating its desktop files, building the .deb and checking it (lintian)
+    desktop-file-utils appstream dpkg-dev lintian
     # the browser page: emscripten, and chromium with Node for its tests
     emscripten chromium nodejs
 )

@@ -21,6 +21,12 @@
 #include <utility>
 
 namespace zb {
+namespace {
+
+constexpr int kMinimumGameWidth = 320; // px; 8 : 7 with the height
+constexpr int kMinimumGameHeight = 280; // px
+
+} // namespace
 
 int pageKeyCode(int qtKey)
 {
@@ -41,14 +47,26 @@ int pageKeyCode(int qtKey)
         return KeyCode::Right;
     case Qt::Key_Down:
         return KeyCode::Down;
-    case Qt::Key_Z:
-        return KeyCode::Z;
     case Qt::Key_Shift:
         return KeyCode::Shift;
-    case Qt::Key_M:
-        return KeyCode::M;
+    case Qt::Key_Pause:
+        return KeyCode::Pause;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
     default:
-        return 0;
+        // Letters and digits are the page's codes already; any other key still counts as a key (the title's idle
+        // count), so none is lost.
+        if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+            return qtKey;
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            return 112 + (qtKey - Qt::Key_F1);
+        return qtKey == 0 ? 0 : KeyCode::Unidentified;
     }
 }
 
@@ -106,6 +124,7 @@ void GameView::failGl(const std::string& message)
 void GameView::initializeGL()
 {
     std::string error;
+    m_frame.onOverlayMade = m_overlayMade;
     m_glReady = m_frame.initGl(true, m_overlayQuality, &error);
     if (!m_glReady) {
         // The GL check made sure of a GL that can run the game; a driver that still cannot build the programs is
@@ -115,6 +134,13 @@ void GameView::initializeGL()
     const QScreen* display = screen();
     const double hz = display && display->refreshRate() > 1.0 ? display->refreshRate() : 60.0;
     m_pacer = FramePacer(1000.0 / hz);
+}
+
+void GameView::setOverlayQuality(OverlayQuality quality)
+{
+    m_overlayQuality = quality;
+    if (GlShaderOverlay* overlay = m_frame.overlay())
+        overlay->setQuality(quality);
 }
 
 void GameView::paintGL()
@@ -145,10 +171,11 @@ void GameView::paintGL()
     if (m_glReady) {
         const qreal ratio = devicePixelRatio();
         const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
-        const DisplaySize natural { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
         const DesktopShellLink* link = m_frame.game().shellLink();
         const FullScreenHandling* fullScreen = link ? link->fullScreen() : nullptr;
-        const GameArea area = placeGameArea(width(), height(), fullScreen ? fullScreen->pictureSize() : natural);
+        // A window of any size shows the whole picture, fitted as in full screen (8 : 7, centred on black).
+        const GameArea area = placeGameArea(width(), height(),
+            fullScreen && fullScreen->isFullScreen() ? fullScreen->pictureSize() : fitToViewport(width(), height()));
         QOpenGLFunctions* gl = context()->functions();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         gl->glDisable(GL_SCISSOR_TEST);
@@ -274,6 +301,8 @@ GameWidget::GameWidget(HostFrame& frame, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_container);
+    // Small enough for a corner of the desktop, large enough that the HUD's words still read.
+    setMinimumSize(kMinimumGameWidth, kMinimumGameHeight);
     m_container->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_container);
     // While the main window itself has the keyboard focus, its key events go to the container (or, when the window

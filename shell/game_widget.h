@@ -24,8 +24,8 @@ namespace zb {
 // when the last one is shown; where it does not (a virtual X server, some drivers) the frame pacer starts each frame
 // at its due time one refresh interval after the last, as an update-on-swap loop would spin there.
 //
-// The game's picture is centred on black at its natural 768 x 672, or at the fitted size in full screen; a window
-// smaller than the picture cuts its edges off.
+// The game's picture fills the window as it fills the screen in full screen: as large as fits at 8 : 7, centred on
+// black.
 class GameView final : public QOpenGLWindow
 {
 public:
@@ -49,7 +49,10 @@ public:
     // the program then quits).
     bool glFailed() const { return m_glFailed; }
     void setHintFont(QString family) { m_hintFamily = std::move(family); }
-    void setOverlayQuality(OverlayQuality quality) { m_overlayQuality = quality; }
+    // Called with the overlay once it is made (100 ms after the start), before the page hears of it.
+    void setOverlayMade(std::function<void(GlShaderOverlay&)> handler) { m_overlayMade = std::move(handler); }
+    // Before the window shows, or at any time after: a running overlay takes it at once.
+    void setOverlayQuality(OverlayQuality quality);
 
     // A key event for the page, from this window or from the widget holding it, whichever has the keyboard focus.
     // False for keys the game does not know.
@@ -85,6 +88,7 @@ private:
     QString m_screenshotPath;
     bool m_screenshotFailed = false;
     QString m_hintFamily;
+    std::function<void(GlShaderOverlay&)> m_overlayMade;
     QElapsedTimer m_monotonic;
     double m_lastFrameMs = -1.0; // when the last frame started; -1 before the first game frame
     double m_swapStartMs = 0.0;
@@ -110,7 +114,8 @@ public:
     bool glFailed() const { return m_view->glFailed(); }
     // The font family of the full-screen hint.
     void setHintFont(QString family) { m_view->setHintFont(std::move(family)); }
-    // The vector display's cost level (--quality); before the window is shown.
+    void setOverlayMade(std::function<void(GlShaderOverlay&)> handler) { m_view->setOverlayMade(std::move(handler)); }
+    // The vector display's cost level (--quality, the Preferences); applies at once.
     void setOverlayQuality(OverlayQuality quality) { m_view->setOverlayQuality(quality); }
 
     QSize sizeHint() const override;

@@ -12,13 +12,17 @@
 #include "shell/game_widget.h"
 #include "shell/hint_painter.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_focus.h"
+#include "shell/preferences_dialog.h"
 #include "shell/qt_audio_output.h"
 #include "shell/shell_window.h"
 #include "shell/startup_checks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMainWindow>
+#include <QMenu>
 #include <QScreen>
 #include <QSurfaceFormat>
 #include <cstdio>
@@ -28,6 +32,46 @@
 #include <vector>
 
 namespace {
+
+// "Preferences..." (Ctrl+,) in the application menu: every change applies and is stored at once.
+void addPreferences(const zb::ShellMenu& menu, QMainWindow& window, zb::GameHost& host, zb::GameWidget& game)
+{
+    QAction* item
+        = zb::addMenuItem(menu, window, *menu.application, QStringLiteral("Preferences\u2026"), "preferences");
+    menu.application->insertAction(menu.about, item);
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    item->setShortcuts(keys.isEmpty() ? QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::Key_Comma) } : keys);
+    item->setMenuRole(QAction::PreferencesRole);
+    QObject::connect(item, &QAction::triggered, &window, [&menu = menu, &window, &host, &game] {
+        zb::PreferencesDialog::Hooks hooks;
+        hooks.onChanged = [&host, &game](const zb::PlayerSettings& settings) {
+            host.applySettings(settings);
+            zb::OverlayQuality quality = zb::OverlayQuality::Automatic;
+            zb::parseOverlayQuality(zb::qualityName(settings.quality), &quality);
+            game.setOverlayQuality(quality);
+        };
+        hooks.crtDisplay = [crt = menu.crtDisplay] { return crt->isChecked(); };
+        hooks.setCrtDisplay
+            = [vector = menu.vectorDisplay, crt = menu.crtDisplay](bool on) { (on ? crt : vector)->trigger(); };
+        // Window-modal without a nested event loop: the game window goes on drawing its (paused) picture.
+        auto* dialog = new zb::PreferencesDialog(host.settings(), std::move(hooks), &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, &game, [&game] { game.setFocus(); });
+        dialog->open();
+    });
+}
+
+// The desktop's volume mixer lists the sound stream under the sound server's client name, which Qt makes up
+// ("QtPulseAudio:<pid>"): the server takes the program's own name and icon from the environment instead. Set before
+// the sound output first connects; a value the user set is left alone.
+void nameTheSoundStream(const zb::AppDescription& description)
+{
+    if (qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE"))
+        return;
+    const std::string properties = "application.name='" + description.productName + "' application.icon_name='"
+        + description.appId + "' application.id='" + description.appId + "'";
+    qputenv("PULSE_PROP_OVERRIDE", QByteArray::fromStdString(properties));
+}
 
 int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::AppDescription& description)
 {
@@ -50,6 +94,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     // thread is started before the GL driver's loading would hold up its start.
     zb::holdBackgroundWork();
     zb::WavetableBank::prepareInBackground();
+    nameTheSoundStream(description);
     std::optional<zb::FatalStartupErrors> startingUp(std::in_place);
     QApplication app(argc, argv);
     zb::GlCheck glCheck;
@@ -109,8 +154,8 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         if (state != Qt::ApplicationActive)
             host.pauseForFocusLoss();
     });
-    if (options.wave > 1)
-        frame.startGame(options.wave); // practice from a later wave
+    if (options.waveGiven)
+        frame.startGame(options.wave); // practice from a chosen wave, 1 included: no title first
 
     auto* game = new zb::GameWidget(frame, &window);
     // The window shows while the GL check goes on; its first paint waits for the answer. Qt's fatal errors are
@@ -135,10 +180,24 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         else
             std::fprintf(stderr, "[PAD] no gamepads: %s\n", padError.c_str());
     });
+    // --quality full or light holds for this run; otherwise the stored choice.
     zb::OverlayQuality quality = zb::OverlayQuality::Automatic;
-    zb::parseOverlayQuality(options.quality, &quality);
+    if (!zb::parseOverlayQuality(options.quality, &quality) || quality == zb::OverlayQuality::Automatic)
+        zb::parseOverlayQuality(zb::qualityName(host.settings().quality), &quality);
     game->setOverlayQuality(quality);
+    addPreferences(menu, window, host, *game);
+    // Where the automatic level had to turn light once, it starts light; the first time it does is remembered.
+    game->setOverlayMade([&host](zb::GlShaderOverlay& overlay) {
+        if (host.settings().automaticStartsLight)
+            overlay.startLight();
+        overlay.onTurnedLight = [&host] {
+            zb::PlayerSettings settings = host.settings();
+            settings.automaticStartsLight = true;
+            host.applySettings(settings);
+        };
+    });
     window.setCentralWidget(game);
+    zb::keepKeysWithTheGame(window, *game, [&host] { host.pauseForFocusLoss(); });
     // The page at its natural 768 x 672 below the menu bar (adjustSize would cap it at two thirds of the screen).
     window.resize(window.sizeHint());
     if (const QScreen* screen = window.screen()) {

@@ -122,7 +122,7 @@ void SoundEngine::init()
         m_warnedUnavailable = true;
         return;
     }
-    m_masterGain = m_graph.createGain(m_graph.destination(), recipes::MASTER_GAIN);
+    m_masterGain = m_graph.createGain(m_graph.destination(), recipes::MASTER_GAIN * m_effectsLevel);
     if (!m_graph.commit() || !m_masterGain.valid()) {
         m_log("[SOUND] cannot create the master gain");
         m_masterGain = {};
@@ -286,12 +286,26 @@ void SoundEngine::playIntro()
     stopIntro();
     const double t0 = m_graph.currentTime();
     // The music has its own volume stage straight into the output: the master gain is for the effects.
-    const AudioNode volume = m_graph.createGain(m_graph.destination(), recipes::INTRO_VOLUME);
+    const AudioNode volume = m_graph.createGain(m_graph.destination(), recipes::INTRO_VOLUME * m_musicLevel);
     const AudioNode source = m_graph.createBufferSource(m_intro, volume);
     m_graph.start(source, t0);
-    m_graph.release(volume);
-    if (m_graph.commit())
+    // The volume stage is kept until the intro is stopped, so a change of the music level reaches it.
+    if (m_graph.commit()) {
         m_introSource = source;
+        m_introVolume = volume;
+    }
+}
+
+void SoundEngine::setLevels(double effects, double music)
+{
+    m_effectsLevel = effects;
+    m_musicLevel = music;
+    const double now = m_graph.currentTime();
+    if (m_masterGain.valid())
+        m_graph.setValueAtTime(m_masterGain, recipes::MASTER_GAIN * effects, now);
+    if (m_introSource.valid() && m_introVolume.valid())
+        m_graph.setValueAtTime(m_introVolume, recipes::INTRO_VOLUME * music, now);
+    m_graph.commit();
 }
 
 void SoundEngine::stopIntro()
@@ -301,6 +315,9 @@ void SoundEngine::stopIntro()
     m_graph.stop(m_introSource, m_graph.currentTime());
     m_graph.release(m_introSource);
     m_introSource = {};
+    if (m_introVolume.valid())
+        m_graph.release(m_introVolume);
+    m_introVolume = {};
     commit();
 }
 

@@ -41,6 +41,9 @@ public:
 
     bool initialized() const { return m_initialized; }
     AudioNode masterGain() const { return m_masterGain; }
+    // The player's levels, 0 to 1, for the effects (through the master gain) and the music; 1 is the game's own.
+    // They apply at once, to what plays already too.
+    void setLevels(double effects, double music);
     AudioGraph& graph() { return m_graph; }
 
     void play(Sound sound) override;
@@ -86,6 +89,9 @@ private:
     std::shared_ptr<const AudioBuffer> m_intro;
     BackgroundResult<DecodedIntro> m_decodingIntro; // started by loadIntroInBackground, until taken
     AudioNode m_introSource;
+    AudioNode m_introVolume; // the playing intro's volume stage
+    double m_effectsLevel = 1.0;
+    double m_musicLevel = 1.0;
 };
 
 } // namespace zb

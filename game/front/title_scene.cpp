@@ -29,10 +29,11 @@ constexpr Color kFigureColor = 0x222255;
 constexpr Color kPromptColor = 0x99BBEE;
 constexpr Color kInfoColor = 0x88AADD;
 
-// Times are in s; the start keys are the page's codes "Space" and "Enter".
+// Times are in s. The title says "PRESS FIRE": every fire key starts a game (a pad's A is Space), and so does
+// Enter.
 bool isStartKey(int code)
 {
-    return code == KeyCode::Space || code == KeyCode::Enter;
+    return code == KeyCode::Space || code == KeyCode::Z || code == KeyCode::Enter;
 }
 
 void drawCentredText(GraphicsLayer& layer, std::string_view text, double y, double scale, double spacing, Color color,

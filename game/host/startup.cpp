@@ -60,6 +60,7 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     m_soundOn = store.get(SOUND_KEY) != "off";
     audio.setMuted(!m_soundOn);
     armSoundToggle();
+    applySettings(PlayerSettings::load(store));
 
     // The first scene registered starts by itself.
     if (options.viewerFirst)
@@ -99,7 +100,7 @@ int GameHost::padStartKey() const
 {
     const Scene* scene = m_surface->currentScene();
     const auto* game = scene && scene->key() == "GameScene" ? static_cast<const GameScene*>(scene) : nullptr;
-    return game && !game->isDemo() && !game->isGameOver() ? KeyCode::Escape : KeyCode::Enter;
+    return game && !game->isDemo() && !game->isGameOver() ? KeyCode::Pause : KeyCode::Enter;
 }
 
 void GameHost::setSoundOn(bool on)
@@ -113,6 +114,18 @@ void GameHost::setSoundOn(bool on)
         std::fprintf(stderr, "[GAME] the sound setting could not be stored\n");
     if (onSoundChanged)
         onSoundChanged(on);
+}
+
+void GameHost::applySettings(const PlayerSettings& settings)
+{
+    const bool changed = !(settings == m_settings);
+    m_settings = settings;
+    m_sound->graph().setVolume(static_cast<float>(settings.masterVolume) / 100.0f);
+    m_sound->setLevels(settings.effectsVolume / 100.0, settings.musicVolume / 100.0);
+    // Game code reads it where it draws a flash.
+    m_surface->registry().set("reduceFlashing", settings.reduceFlashing ? 1.0 : 0.0);
+    if (changed && !settings.save(m_surface->store()))
+        std::fprintf(stderr, "[GAME] the settings could not all be stored\n");
 }
 
 void GameHost::pauseForFocusLoss()

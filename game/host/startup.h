@@ -3,6 +3,7 @@
 #include "game/front/sound_engine.h"
 #include "game/host/shell_link.h"
 #include "platform/pad/pad_keys.h"
+#include "platform/settings/player_settings.h"
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
 
@@ -58,8 +59,9 @@ public:
 
     // Gamepads as keys on this surface; hosts feed it from their pad source (SDL, an input script).
     PadKeys& pads() { return m_pads; }
-    // The key a pad's Start stands for at this moment: Escape in a real game that is still going (so it pauses and
-    // resumes), Enter everywhere else (it starts a game from the title, ends a demo, leaves a finished game).
+    // The key a pad's Start stands for at this moment: Pause in a real game that is still going (so it pauses and
+    // resumes, and in full screen does not leave it as Escape would), Enter everywhere else (it starts a game from
+    // the title, starts one from a demo, leaves a finished game).
     int padStartKey() const;
 
     // Sound on or off: read from the store at start, toggled by the M key or by the host (a menu item), stored
@@ -67,6 +69,14 @@ public:
     bool soundOn() const { return m_soundOn; }
     void setSoundOn(bool on);
     std::function<void(bool on)> onSoundChanged; // after every change, whoever made it
+
+    // The player's settings, read from the store at start: applied at once (key bindings, volumes, "reduce
+    // flashing"; the display's quality is the host's), and stored.
+    const PlayerSettings& settings() const { return m_settings; }
+    void applySettings(const PlayerSettings& settings);
+    // The code the game is to see for a key the player pressed, after the key bindings. Hosts pass every keyboard
+    // key through this; a pad's buttons are not remapped.
+    int gameKey(int code) const { return m_settings.keys.translate(code); }
 
     // The window lost focus or was minimised: a real game still running pauses, and stays paused until the player
     // resumes it. Nothing happens on the title, in a demo or after game over.
@@ -93,6 +103,7 @@ private:
     std::unique_ptr<DesktopShellLink> m_shellLink; // goes before the surface: it holds the surface's key filter
     ListenerId m_unlockListener = 0;
     bool m_soundOn = true;
+    PlayerSettings m_settings;
 };
 
 } // namespace zb

@@ -108,6 +108,7 @@ void GameScene::resetState()
     gameOver = false;
     gameOverTimer = 0;
     _paused = false;
+    _leavePending = false;
     _freezeTimer = 0;
     _freezePendingExplosion.reset();
     _shakeAmount = _shakeOffsetX = _shakeOffsetY = 0;
@@ -134,9 +135,11 @@ void GameScene::createKeys()
     restartKey = &keys.addKey(KeyCode::Enter);
     _paused = false;
     // Every key-down counts, auto-repeat included: holding Escape flips the pause at the repeat rate.
-    keys.onKeyDown([this](int code, bool) {
-        if (code == KeyCode::Escape && !gameOver)
+    keys.onKeyDown([this](int code, bool repeat) {
+        if (isPauseKey(code) && !gameOver)
             _paused = !_paused;
+        else if (_paused && !repeat && code == KeyCode::Q)
+            _leavePending = true;
     });
 }
 
@@ -222,10 +225,25 @@ bool GameScene::demoExitDue(double dt)
     const bool anyKey = anyKeyHeld();
     if (!anyKey && _demoTimer < _demoMaxTime && !(gameOver && gameOverTimer > DEMO_GAME_OVER_EXIT_S))
         return false;
+    if (startKeyHeld()) {
+        // A player who presses a start key during the demo wants a game, not the title to press it again on.
+        std::fprintf(stderr, "[GAME] demo exit \xE2\x86\x92 a real game\n");
+        if (soundEngine)
+            soundEngine->playSelect();
+        Values data;
+        data.set("demo", false);
+        startScene(KEY, std::move(data));
+        return true;
+    }
     std::fprintf(stderr, "[GAME] demo exit \xE2\x86\x92 TitleScene (anyKey=%s, timer=%.1f, gameOver=%s)\n",
         anyKey ? "true" : "false", _demoTimer, gameOver ? "true" : "false");
     startScene(TITLE_SCENE);
     return true;
+}
+
+bool GameScene::startKeyHeld() const
+{
+    return fireKey->isDown() || fireKey2->isDown() || restartKey->isDown();
 }
 
 bool GameScene::anyKeyHeld() const
@@ -238,8 +256,19 @@ bool GameScene::anyKeyHeld() const
     return false;
 }
 
+bool GameScene::isPauseKey(int code)
+{
+    // Escape leaves full screen there, so P and the keyboard's Pause key (a pad's Start too) pause everywhere.
+    return code == KeyCode::Escape || code == KeyCode::P || code == KeyCode::Pause;
+}
+
 bool GameScene::pauseHolds()
 {
+    if (_paused && !_demoMode && _leavePending) {
+        std::fprintf(stderr, "[GAME] left from the pause \xE2\x86\x92 TitleScene\n");
+        startScene(TITLE_SCENE);
+        return true;
+    }
     if (_paused && !_demoMode) {
         // Nothing is redrawn, so the last picture stays on screen under the pause text.
         hud->showPause(true);

@@ -177,6 +177,8 @@ private:
     void updateShake();
     FrameInput readInput(double dt);
     bool gameOverExitDue(double dt);
+    static bool isPauseKey(int code);
+    bool startKeyHeld() const;
     void runGameSteps(double dt, const FrameInput& input);
 
     void placeByTouch();
@@ -219,6 +221,7 @@ private:
     bool isCrtDisplay();
 
     bool _paused = false;
+    bool _leavePending = false; // Q while paused: back to the title at the next frame
     GameSceneServices m_services;
     SceneDrawing m_drawing;
 };

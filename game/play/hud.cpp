@@ -55,6 +55,17 @@ constexpr TextStyle HITS_STYLE { CX, CY + 20, 0.5f, 0.5f, 40, HITS_COLOR, 10 };
 constexpr TextStyle BONUS_STYLE { CX, CY + 70, 0.5f, 0.5f, 36, BONUS_COLOR, 10 };
 constexpr TextStyle PERFECT_STYLE { CX, CY + 120, 0.5f, 0.5f, 60, PERFECT_COLOR, 10 };
 constexpr TextStyle PAUSE_STYLE { CX, CY - 48, 0.5f, 0.5f, 48, HUD_COLOR, 12, 1 };
+constexpr TextStyle PAUSE_HINT_STYLE { CX, CY + 4, 0.5f, 0.5f, 22, STATS_COLOR, 12 };
+constexpr TextStyle PAUSE_LEAVE_STYLE { CX, CY + 34, 0.5f, 0.5f, 22, STATS_COLOR, 12 };
+// The dark boxes behind the centre messages: below every text (depth 10 and up), above every game layer. Nearly
+// opaque, so the words read over the brightest formation and explosion, in either display mode.
+constexpr int BACKING_DEPTH = 9;
+constexpr Color BACKING_COLOR = 0x000008;
+constexpr float BACKING_ALPHA = 0.82f;
+constexpr float BACKING_EDGE_ALPHA = 0.35f;
+constexpr Hud::Box PAUSE_BOX { CX - 250, CY - 92, CX + 250, CY + 58 };
+constexpr Hud::Box GAME_OVER_BOX { CX - 270, CY - 114, CX + 270, CY - 2 };
+constexpr Hud::Box GAME_OVER_STATS_BOX { CX - 270, CY - 114, CX + 270, 530 };
 constexpr TextStyle EXTRA_LIFE_STYLE { CX, CY + 60, 0.5f, 0.5f, 42, EXTRA_LIFE_COLOR, 11 };
 constexpr TextStyle POWER_UP_STYLE { CX, 52, 0.5f, 0, 24, POWER_UP_COLOR, 11 };
 constexpr TextStyle DEMO_STYLE { W - 15, H - 15, 1, 1, 24, DEMO_COLOR, 10 };
@@ -95,13 +106,18 @@ Hud::Hud(Scene& scene)
     , challengeBonusText(addHudText(scene, BONUS_STYLE))
     , perfectText(addHudText(scene, PERFECT_STYLE))
     , pauseText(addHudText(scene, PAUSE_STYLE))
+    , pauseHint(addHudText(scene, PAUSE_HINT_STYLE))
+    , pauseLeave(addHudText(scene, PAUSE_LEAVE_STYLE))
     , extraLifeText(addHudText(scene, EXTRA_LIFE_STYLE))
     , powerUpText(addHudText(scene, POWER_UP_STYLE))
     , demoText(addHudText(scene, DEMO_STYLE))
     , statTexts {}
     , m_clock(scene.clock())
     , m_registry(scene.registry())
+    , m_backing(scene.addGraphics())
 {
+    m_backing.setBlendMode(BlendMode::Normal);
+    m_backing.setDepth(BACKING_DEPTH);
     for (std::size_t i = 0; i < statTexts.size(); ++i) {
         TextStyle style { CX, STATS_FIRST_Y + STATS_LINE_HEIGHT * static_cast<double>(i), 0.5f, 0.5f, 28, STATS_COLOR,
             10 };
@@ -142,7 +158,36 @@ void Hud::showChallengeResults(int hits, int total, long long bonus, bool perfec
 
 void Hud::showPause(bool on)
 {
+    if (on == m_pauseShown)
+        return;
+    m_pauseShown = on;
     pauseText.text = on ? "PAUSED" : "";
+    pauseHint.text = on ? "P OR START TO RESUME" : "";
+    pauseLeave.text = on ? "Q TO LEAVE FOR THE TITLE" : "";
+    // The centre group (a wave's announcement, the challenge results) would lie under PAUSED: it waits.
+    for (TextObject* centre : { &centerMsg, &subMsg, &challengeHitsText, &challengeBonusText, &perfectText })
+        centre->visible = !on;
+    m_backing.clear();
+    if (on)
+        drawBacking(PAUSE_BOX);
+}
+
+void Hud::drawBacking(const Box& box)
+{
+    const auto outline = [&] {
+        m_backing.beginPath();
+        m_backing.moveTo(static_cast<float>(box.left), static_cast<float>(box.top));
+        m_backing.lineTo(static_cast<float>(box.right), static_cast<float>(box.top));
+        m_backing.lineTo(static_cast<float>(box.right), static_cast<float>(box.bottom));
+        m_backing.lineTo(static_cast<float>(box.left), static_cast<float>(box.bottom));
+        m_backing.closePath();
+    };
+    outline();
+    m_backing.fillStyle(BACKING_COLOR, BACKING_ALPHA);
+    m_backing.fillPath();
+    outline();
+    m_backing.lineStyle(2, HUD_COLOR, BACKING_EDGE_ALPHA);
+    m_backing.strokePath();
 }
 
 void Hud::showExtraLife()
@@ -217,6 +262,8 @@ void Hud::setUpGameOver(bool demo, const GameStats* stats)
         _statLines = statisticsLines(*stats);
     else if (!demo)
         subMsg.text = "PRESS FIRE";
+    m_backing.clear();
+    drawBacking(_statLines.empty() ? GAME_OVER_BOX : GAME_OVER_STATS_BOX);
 }
 
 void Hud::revealStatistics(double dt)
@@ -261,6 +308,8 @@ std::vector<std::pair<std::string_view, const TextObject*>> Hud::texts() const
         { "challengeBonusText", &challengeBonusText },
         { "perfectText", &perfectText },
         { "pauseText", &pauseText },
+        { "pauseHint", &pauseHint },
+        { "pauseLeave", &pauseLeave },
         { "extraLifeText", &extraLifeText },
         { "powerUpText", &powerUpText },
         { "demoText", &demoText },

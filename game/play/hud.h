@@ -11,7 +11,8 @@
 
 // The heads-up display: score, ships and wave along the top, and the centre messages of the game (wave
 // announcement, challenge title and results, pause, extra ship, power-up line, demo label, game over with its
-// statistics revealed line by line). Each line is a text object of the scene in the "Hyperspace" face, above every
+// statistics revealed line by line). PAUSED and GAME OVER sit on a dark box of their own, so they read over
+// anything. Each line is a text object of the scene in the "Hyperspace" face, above every
 // drawing layer and outside the screen shake; the operations below change their texts and opacities.
 
 namespace zb {
@@ -23,6 +24,11 @@ class Hud
 public:
     static constexpr std::string_view FONT_FAMILY = "Hyperspace";
     static constexpr std::string_view LIFE_MARK = "\xE2\x97\x86"; // U+25C6, one per ship; from the fallback face
+
+    struct Box
+    {
+        double left, top, right, bottom; // px
+    };
 
     // Creates the texts in the scene, which must be running; the HUD must not outlive that run of the scene. The
     // demo label blinks on the scene's clock, and the tally blips go to the registry's kSoundEngineKey when present.
@@ -39,6 +45,8 @@ public:
     TextObject& challengeBonusText;
     TextObject& perfectText;
     TextObject& pauseText;
+    TextObject& pauseHint; // how to resume, under PAUSED
+    TextObject& pauseLeave; // how to leave for the title
     TextObject& extraLifeText;
     TextObject& powerUpText;
     TextObject& demoText;
@@ -78,9 +86,12 @@ private:
     void setCenterGroup(std::string_view center);
     void setUpGameOver(bool demo, const GameStats* stats);
     void revealStatistics(double dt);
+    void drawBacking(const Box& box);
 
     const Clock& m_clock;
     const Registry& m_registry;
+    GraphicsLayer& m_backing; // the dark boxes behind PAUSED and GAME OVER
+    bool m_pauseShown = false;
 };
 
 // The five lines revealed after a real game: waves cleared, enemies destroyed, accuracy, shots fired, "PRESS FIRE".

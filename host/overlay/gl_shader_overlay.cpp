@@ -310,6 +310,8 @@ void GlShaderOverlay::watchPace(double dt)
     std::printf("[OVERLAY] frames keep taking longer than %.0f ms: the vector display turns to its light quality\n",
         SlowFrameWatch::kSlowStep * 1000.0);
     std::fflush(stdout);
+    if (onTurnedLight)
+        onTurnedLight();
 }
 
 bool GlShaderOverlay::draw(GlName frameTexture, int width, int height, double nowSec, double dt,

@@ -72,6 +72,15 @@ public:
     void setQuality(OverlayQuality quality);
     OverlayQuality qualitySetting() const { return m_qualitySetting; }
     bool lightActive() const { return m_light; }
+    // Automatic, starting at the light level: on a machine where it had to turn light before, the first second of
+    // every run need not be slow again.
+    void startLight()
+    {
+        if (m_qualitySetting == OverlayQuality::Automatic)
+            m_light = true;
+    }
+    // Called once when the automatic level turns light by itself, so the host can remember it for the next run.
+    std::function<void()> onTurnedLight;
 
     // The share of the previous picture the last vector frame kept (1 before the first frame).
     double lastPhosphorDecay() const { return m_lastDecay; }

@@ -99,6 +99,10 @@ public:
     static constexpr double MUTE_FADE_SECONDS = 0.005;
     void setMuted(bool muted) { m_muted.store(muted, std::memory_order_relaxed); }
     bool muted() const { return m_muted.load(std::memory_order_relaxed); }
+    // The output's level, 0 to 1 (the player's master volume), reached with the same short fade; 1 is the graph's
+    // own level.
+    void setVolume(float level) { m_volume.store(level, std::memory_order_relaxed); }
+    float volume() const { return m_volume.load(std::memory_order_relaxed); }
 
     // ---- audio thread ----
 
@@ -189,6 +193,7 @@ private:
     SpscQueue<std::uint16_t> m_ended;
     std::atomic<std::int64_t> m_clockFrame { 0 };
     std::atomic<bool> m_muted { false };
+    std::atomic<float> m_volume { 1.0f };
 
     // audio thread
     std::vector<Voice> m_voices;

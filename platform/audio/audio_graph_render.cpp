@@ -202,7 +202,7 @@ void AudioGraph::renderQuantum()
 
     Voice& destination = m_voices[0];
     const float* in = input(0);
-    const float gainTarget = m_muted.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+    const float gainTarget = m_muted.load(std::memory_order_relaxed) ? 0.0f : m_volume.load(std::memory_order_relaxed);
     if (m_frame == 0)
         m_outputGain = gainTarget; // a graph muted before it ever played starts silent, with no fade to hear
     for (int k = 0; k < QUANTUM; ++k) {

@@ -31,6 +31,8 @@ std::string_view keyCodeName(int code)
         return "ControlLeft";
     case 18:
         return "AltLeft";
+    case KeyCode::Pause:
+        return "Pause";
     case KeyCode::Escape:
         return "Escape";
     case KeyCode::Space:

@@ -12,6 +12,7 @@ namespace zb {
 namespace KeyCode {
 inline constexpr int Enter = 13;
 inline constexpr int Shift = 16;
+inline constexpr int Pause = 19; // the keyboard's Pause key, and what a pad's Start sends in a running game
 inline constexpr int Escape = 27;
 inline constexpr int Space = 32;
 inline constexpr int Left = 37;
@@ -19,10 +20,14 @@ inline constexpr int Up = 38;
 inline constexpr int Right = 39;
 inline constexpr int Down = 40;
 inline constexpr int M = 77;
+inline constexpr int P = 80;
+inline constexpr int Q = 81;
 inline constexpr int Z = 90;
 // The keypad's Enter: the page reports it with Enter's key code and its own name, so only page-level listeners
 // (and the first-in-line filter) see this code; key state and the scene's listeners see it as Enter.
 inline constexpr int NumpadEnter = 0x100 + Enter;
+// A key the page has no code of its own for (a dead key, a media key): it still counts as a key press.
+inline constexpr int Unidentified = 0x1FF;
 } // namespace KeyCode
 
 // The page's name for a key code (KeyboardEvent.code): "Space", "Enter", "Escape", "ArrowLeft", "KeyZ", "Digit1",

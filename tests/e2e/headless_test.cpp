@@ -158,6 +158,50 @@ TEST(Headless, MMutesTheSoundAndTheNextRunRemembers)
     EXPECT_EQ(wavRms(dir / "second.wav", 0.0, 1.0), 0.0);
 }
 
+// The stored master volume scales everything the game plays: at 50 the same game sounds at half the amplitude.
+TEST(Headless, HalfTheVolumeHalvesTheSound)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "half");
+    writeTextFile(dir / "half/zenoblast-volume", "50");
+    for (const char* name : { "full", "half" })
+        ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "3", "--frames", "120", "--audio-out",
+                      dir / (std::string(name) + ".wav"), "--store", dir / name }),
+            0);
+    const double full = wavRms(dir / "full.wav", 0.1, 1.9);
+    ASSERT_GT(full, 0.002);
+    EXPECT_NEAR(wavRms(dir / "half.wav", 0.1, 1.9) / full, 0.5, 0.01);
+}
+
+struct ReboundCase
+{
+    const char* name;
+    const char* key; // as the input script names it
+    int shots;
+};
+
+class ReboundFire : public testing::TestWithParam<ReboundCase>
+{
+};
+
+// Fire bound to X in the store: X fires, Space and Z no longer do.
+TEST_P(ReboundFire, OnlyTheNewKeyFires)
+{
+    const ReboundCase& c = GetParam();
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "store");
+    writeTextFile(dir / "store/zenoblast-keys", "left=37 right=39 fire=88 pause=80");
+    writeTextFile(dir / "in.txt", "100 down " + std::string(c.key) + "\n103 up " + c.key + "\n");
+    ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "3", "--frames", "140", "--input",
+                  dir / "in.txt", "--dump-state", dir / "s.json", "--store", dir / "store" }),
+        0);
+    EXPECT_EQ(readJsonFile(dir / "s.json")["stats"]["shotsFired"].number(), c.shots);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headless, ReboundFire,
+    testing::Values(ReboundCase { "X", "X", 1 }, ReboundCase { "Space", "Space", 0 }, ReboundCase { "Z", "Z", 0 }),
+    [](const testing::TestParamInfo<ReboundCase>& param) { return std::string(param.param.name); });
+
 TEST(Headless, TheSameSeedPlaysTheSameGame)
 {
     ScratchDir dir;

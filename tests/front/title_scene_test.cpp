@@ -123,10 +123,11 @@ TEST_P(TitleStartKey, OnlySpaceAndEnterStartEveryKeyResetsTheIdleCount)
 
 INSTANTIATE_TEST_SUITE_P(Title, TitleStartKey,
     testing::Values(KeyCase { "Space", KeyCode::Space, true }, KeyCase { "Enter", KeyCode::Enter, true },
-        KeyCase { "Z", KeyCode::Z, false }, KeyCase { "Left", KeyCode::Left, false },
+        KeyCase { "Z", KeyCode::Z, true }, KeyCase { "P", KeyCode::P, false }, KeyCase { "Left", KeyCode::Left, false },
         KeyCase { "Right", KeyCode::Right, false }, KeyCase { "Up", KeyCode::Up, false },
         KeyCase { "Down", KeyCode::Down, false }, KeyCase { "NumpadEnter", KeyCode::NumpadEnter, false },
-        KeyCase { "Shift", KeyCode::Shift, false }, KeyCase { "Escape", KeyCode::Escape, false }),
+        KeyCase { "Shift", KeyCode::Shift, false }, KeyCase { "Escape", KeyCode::Escape, false },
+        KeyCase { "Unidentified", KeyCode::Unidentified, false }),
     test::CaseName {});
 
 // ---- Start cooldown ----
@@ -203,7 +204,7 @@ TEST_P(TitleIdle, TheDemoStartsAfterEightIdleSecondsCountedFromThreeAndAHalf)
     frame();
     if (c.keyAt) {
         runUntil(*c.keyAt);
-        press(KeyCode::Z);
+        press('A'); // a key the game has no use for counts as much as any
     }
     runUntil(c.stillTitleAt);
     ASSERT_TRUE(onTitle());

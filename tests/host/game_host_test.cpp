@@ -196,7 +196,7 @@ TEST_P(FocusAndStart, FollowTheGameThatIsRunning)
 
 INSTANTIATE_TEST_SUITE_P(GameHost, FocusAndStart,
     testing::Values(FocusCase { "title", Where::Title, false, KeyCode::Enter },
-        FocusCase { "real_game", Where::Game, true, KeyCode::Escape },
+        FocusCase { "real_game", Where::Game, true, KeyCode::Pause },
         FocusCase { "demo", Where::Demo, false, KeyCode::Enter },
         FocusCase { "after_game_over", Where::GameOver, false, KeyCode::Enter }),
     test::CaseName());

@@ -212,13 +212,15 @@ TEST_F(PadGame, StartInAGamePausesAndResumes)
     }
 }
 
-TEST_F(PadGame, StartInADemoLeavesIt)
+// Start is a start key: in the demo it starts a real game at once.
+TEST_F(PadGame, StartInADemoStartsARealGame)
 {
     plugIn();
     startScene("GameScene", true);
     pad->button(SDL_CONTROLLER_BUTTON_START, true);
-    frames(2);
-    EXPECT_EQ(scene(), "TitleScene");
+    frames(3);
+    EXPECT_EQ(scene(), "GameScene");
+    EXPECT_FALSE(game().isDemo());
 }
 
 TEST_F(PadGame, APadUnpluggedWhileADirectionIsHeldLetsGoOfIt)
@@ -253,6 +255,56 @@ TEST_F(PadGame, PadsPluggedInDuringTheGameShareTheKeys)
     second.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
     frames(1);
     EXPECT_FALSE(held(KeyCode::Right));
+}
+
+// A window in full screen, as the desktop shell's would be: Escape there leaves full screen.
+class FullScreenWindow final : public ShellWindow
+{
+public:
+    bool isFullScreen() const override { return fullScreen; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    DisplaySize viewport() const override { return { 1440, 900 }; }
+    bool fullScreen = true;
+};
+
+// In full screen a pad's Start pauses and resumes the game and never takes the window out of full screen.
+TEST(PadFullScreen, StartPausesAndResumesAndFullScreenStays)
+{
+    ManualClock clock;
+    SeededRandom random { 11 };
+    MemoryKeyValueStore store;
+    AudioGraph audio;
+    NullAudioOutput output;
+    ShellBridge bridge;
+    FullScreenWindow window;
+    GameHost host(clock, random, store, audio, output, StartupOptions { false, &bridge, &window });
+    std::string error;
+    const std::unique_ptr<SdlGamepads> pads = SdlGamepads::open(host.pads(), &error);
+    ASSERT_TRUE(pads) << error;
+    host.setInputPoll([&pads] { pads->poll(); });
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(FRAME_MS);
+            host.refresh(FRAME_MS);
+        }
+    };
+    host.overlayReady(nullptr);
+    host.shellLink()->windowResized();
+    ASSERT_TRUE(host.shellLink()->fullScreen()->isFullScreen());
+    VirtualPad pad;
+    Values data;
+    data.set("demo", false);
+    host.surface().startScene("GameScene", std::move(data));
+    frames(5);
+    auto& game = static_cast<GameScene&>(*host.surface().scene("GameScene"));
+    for (const bool paused : { true, false }) {
+        pad.button(SDL_CONTROLLER_BUTTON_START, true);
+        frames(2);
+        pad.button(SDL_CONTROLLER_BUTTON_START, false);
+        frames(2);
+        EXPECT_EQ(game.isPaused(), paused);
+        EXPECT_TRUE(window.fullScreen) << "Start left full screen";
+    }
 }
 
 } // namespace

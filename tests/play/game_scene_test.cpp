@@ -200,6 +200,58 @@ TEST_F(GameSceneTest, PauseDuringTheDeathFreezeHoldsIt)
     EXPECT_EQ(bursts().size(), 1u);
 }
 
+struct PauseKeyCase
+{
+    const char* name;
+    int code;
+    bool pauses;
+};
+
+class PauseKey : public GameSceneTest, public testing::WithParamInterface<PauseKeyCase>
+{
+};
+
+TEST_P(PauseKey, PausesAndResumesARunningGame)
+{
+    const PauseKeyCase& c = GetParam();
+    start();
+    frames(5);
+    press(c.code);
+    frames(3);
+    EXPECT_EQ(game->isPaused(), c.pauses);
+    press(c.code);
+    frames(3);
+    EXPECT_FALSE(game->isPaused());
+}
+
+// A pad's Start arrives as Pause; Escape leaves full screen there, so P and Pause pause everywhere.
+INSTANTIATE_TEST_SUITE_P(Pause, PauseKey,
+    testing::Values(PauseKeyCase { "Escape", KeyCode::Escape, true }, PauseKeyCase { "P", KeyCode::P, true },
+        PauseKeyCase { "Pause", KeyCode::Pause, true }, PauseKeyCase { "Q", KeyCode::Q, false },
+        PauseKeyCase { "Enter", KeyCode::Enter, false }),
+    test::CaseName {});
+
+TEST_F(GameSceneTest, QLeavesAPausedGameForTheTitleAndDoesNothingWhilePlaying)
+{
+    start();
+    frames(5);
+    tap(KeyCode::Q);
+    frames(3);
+    EXPECT_TRUE(inGame());
+    EXPECT_EQ(title->starts, 0);
+
+    press(KeyCode::P);
+    frame();
+    surface.keyDown(KeyCode::Q, true); // a held Q's auto-repeat is not a press
+    frames(2);
+    EXPECT_TRUE(inGame());
+    surface.keyUp(KeyCode::Q);
+    press(KeyCode::Q);
+    frames(2);
+    EXPECT_FALSE(inGame());
+    EXPECT_EQ(title->starts, 1);
+}
+
 // ---- Firing ----
 
 TEST_F(GameSceneTest, SpaceFiresAtMostTwoShots)
@@ -457,6 +509,36 @@ TEST_F(GameSceneTest, DemoEndsOnAHeldKey)
     EXPECT_EQ(title->starts, 1);
     EXPECT_FALSE(inGame());
 }
+
+struct DemoStartCase
+{
+    const char* name;
+    int code;
+};
+
+class DemoStartKey : public GameSceneTest, public testing::WithParamInterface<DemoStartCase>
+{
+};
+
+// A start key in the demo starts a real game at once rather than only going back to the title.
+TEST_P(DemoStartKey, StartsARealGameAtOnce)
+{
+    start({ { "demo", true } });
+    frames(10);
+    surface.keyDown(GetParam().code);
+    frames(3);
+    EXPECT_TRUE(inGame());
+    EXPECT_FALSE(game->_demoMode);
+    EXPECT_EQ(title->starts, 0);
+    EXPECT_EQ(sounds.count(Sound::Select), 1);
+    EXPECT_EQ(sounds.introPlays, 1);
+    EXPECT_EQ(game->waveSystem->waveNumber, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoStartKey,
+    testing::Values(DemoStartCase { "Space", KeyCode::Space }, DemoStartCase { "Z", KeyCode::Z },
+        DemoStartCase { "Enter", KeyCode::Enter }),
+    test::CaseName {});
 
 TEST_F(GameSceneTest, DemoEndsAfter30SecondsOfCountedTime)
 {

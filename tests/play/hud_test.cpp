@@ -6,7 +6,9 @@
 #include "tests/render/text_fonts.h"
 #include "tests/support/case_name.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <optional>
@@ -123,12 +125,14 @@ TEST_F(HudTest, TextsBelongToTheSceneWithThePauseTextOnTop)
 {
     const std::vector<const TextObject*> drawn = surface.textsInDrawOrder();
     const auto named = hud->texts();
-    ASSERT_EQ(drawn.size(), 17u);
-    ASSERT_EQ(named.size(), 17u);
+    ASSERT_EQ(drawn.size(), 19u);
+    ASSERT_EQ(named.size(), 19u);
     EXPECT_EQ(named.front().first, "scoreText");
     EXPECT_EQ(text("scoreText").text, "SCORE 0");
-    // The pause text (12) and the flashes (11) lie over the rest (10).
-    EXPECT_EQ(drawn.back(), &hud->pauseText);
+    // The pause texts (12) and the flashes (11) lie over the rest (10).
+    EXPECT_EQ(drawn[drawn.size() - 3], &hud->pauseText);
+    EXPECT_EQ(drawn[drawn.size() - 2], &hud->pauseHint);
+    EXPECT_EQ(drawn.back(), &hud->pauseLeave);
     for (const auto& [name, object] : named)
         EXPECT_GE(object->depth, 10) << name;
 }
@@ -215,8 +219,74 @@ TEST_F(HudTest, ChallengeTitleAndPause)
     EXPECT_EQ(hud->centerMsgTimer, 3000);
     hud->showPause(true);
     EXPECT_EQ(hud->pauseText.text, "PAUSED");
+    EXPECT_FALSE(hud->centerMsg.visible) << "the challenge title lies under PAUSED";
+    EXPECT_EQ(hud->pauseHint.text, "P OR START TO RESUME");
+    EXPECT_EQ(hud->pauseLeave.text, "Q TO LEAVE FOR THE TITLE");
     hud->showPause(false);
     EXPECT_EQ(hud->pauseText.text, "");
+    EXPECT_TRUE(hud->centerMsg.visible);
+    EXPECT_EQ(hud->centerMsg.text, "CHALLENGING STAGE");
+    EXPECT_EQ(hud->pauseHint.text, "");
+    EXPECT_EQ(hud->pauseLeave.text, "");
+}
+
+// ---- The dark box behind PAUSED and GAME OVER ----
+
+// The box's layer: above every game layer (depth 2 at most) and below every text (10 and up), drawn over what is
+// there rather than added to it, so bright lines under it are darkened.
+const MeshLayer* backingLayer(const Surface& surface)
+{
+    for (const MeshLayer* layer : surface.layersInDrawOrder())
+        if (layer->depth() == 9)
+            return layer;
+    return nullptr;
+}
+
+// Whether the box covers the point with a nearly opaque dark fill: some triangle of dark vertices around it.
+bool darkBoxCovers(const MeshLayer& layer, float x, float y)
+{
+    const std::vector<MeshVertex>& v = layer.vertices();
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    bool dark = false;
+    for (const MeshVertex& p : v) {
+        const auto byte = [&p](int i) {
+            unsigned char bytes[4];
+            std::memcpy(bytes, &p.rgba, 4);
+            return static_cast<unsigned>(bytes[i]);
+        };
+        const unsigned r = byte(0), g = byte(1), b = byte(2), a = byte(3);
+        if (r + g + b > 30 || a < 180)
+            continue;
+        dark = true;
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    return dark && left <= x && x <= right && top <= y && y <= bottom;
+}
+
+TEST_F(HudTest, PausedAndGameOverSitOnADarkBoxThatGoesWithThem)
+{
+    const MeshLayer* layer = backingLayer(surface);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->blendMode(), BlendMode::Normal);
+    EXPECT_TRUE(layer->vertices().empty());
+
+    hud->showPause(true);
+    for (const char* name : { "pauseText", "pauseHint", "pauseLeave" })
+        EXPECT_TRUE(darkBoxCovers(*layer, text(name).x, text(name).y)) << name;
+    hud->showPause(false);
+    EXPECT_TRUE(layer->vertices().empty());
+
+    GameStats stats;
+    update(0.016, 1200, 0, 3, true, false, &stats);
+    EXPECT_EQ(hud->centerMsg.text, "GAME OVER");
+    EXPECT_TRUE(darkBoxCovers(*layer, text("centerMsg").x, text("centerMsg").y));
+    EXPECT_TRUE(darkBoxCovers(*layer, text("statText4").x, text("statText4").y)) << "the last statistics line";
+    // The running game's per-frame "not paused" leaves the game-over box alone.
+    hud->showPause(false);
+    EXPECT_FALSE(layer->vertices().empty());
 }
 
 // ---- Flashes ----
