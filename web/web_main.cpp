@@ -7,22 +7,30 @@
 #include "game/effects/overlay/overlay_quality.h"
 #include "game/effects/overlay/shader_overlay.h"
 #include "game/host/startup.h"
+#include "game/play/game_scene.h"
+#include "platform/assets/assets.h"
 #include "platform/audio/audio_graph.h"
+#include "platform/pad/pad_keys.h"
 #include "platform/render/renderer.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/keyboard.h"
 #include "platform/surface/random.h"
+#include "platform/text/font_set.h"
+#include "platform/text/font_sources.h"
 #include "runner/state_dump.h"
 #include "web/local_storage_store.h"
 #include "web/web_audio_output.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zb {
 namespace {
@@ -57,6 +65,87 @@ bool isGameKey(int code)
     }
 }
 
+// Font files the page fetched before the start, by family: the browser has no system fonts to fall back on, so
+// the page hands over the one that draws the lives diamonds.
+std::map<std::string, std::vector<std::uint8_t>>& pageFonts()
+{
+    static std::map<std::string, std::vector<std::uint8_t>> fonts;
+    return fonts;
+}
+
+// The Gamepad API's standard mapping: the buttons that play, by their index there.
+struct StandardButton
+{
+    int index;
+    PadButton button;
+};
+constexpr StandardButton kStandardButtons[] = {
+    { 0, PadButton::South },
+    { 2, PadButton::West },
+    { 9, PadButton::Start },
+    { 12, PadButton::DpadUp },
+    { 13, PadButton::DpadDown },
+    { 14, PadButton::DpadLeft },
+    { 15, PadButton::DpadRight },
+};
+
+// Reads the browser's gamepads once a refresh and hands what changed to the host's pads. The browser only has
+// states, not events: a button counts as pressed or released when its state differs from the last poll, and a pad
+// missing from the list is unplugged.
+class BrowserPads
+{
+public:
+    explicit BrowserPads(PadKeys& keys)
+        : m_keys(keys)
+    {
+    }
+
+    void poll()
+    {
+        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+            return;
+        const int count = emscripten_get_num_gamepads();
+        std::map<int, Seen> now;
+        for (int i = 0; i < count; ++i) {
+            EmscriptenGamepadEvent state;
+            if (emscripten_get_gamepad_status(i, &state) != EMSCRIPTEN_RESULT_SUCCESS || !state.connected)
+                continue;
+            Seen& pad = now[state.index];
+            const Seen* before = find(state.index);
+            for (const StandardButton& b : kStandardButtons) {
+                const bool down = b.index < state.numButtons && state.digitalButton[b.index];
+                pad.buttons[b.index] = down;
+                if (down != (before && before->buttons[b.index]))
+                    m_keys.button(state.index, b.button, down);
+            }
+            pad.x = state.numAxes > 0 ? state.axis[0] : 0.0;
+            pad.y = state.numAxes > 1 ? state.axis[1] : 0.0;
+            if (!before || pad.x != before->x || pad.y != before->y)
+                m_keys.stick(state.index, pad.x, pad.y);
+        }
+        for (const auto& [index, seen] : m_seen)
+            if (!now.contains(index))
+                m_keys.unplug(index);
+        m_seen = std::move(now);
+    }
+
+private:
+    struct Seen
+    {
+        bool buttons[16] = {};
+        double x = 0, y = 0;
+    };
+
+    const Seen* find(int index) const
+    {
+        const auto it = m_seen.find(index);
+        return it == m_seen.end() ? nullptr : &it->second;
+    }
+
+    PadKeys& m_keys;
+    std::map<int, Seen> m_seen;
+};
+
 struct PageOptions
 {
     bool viewerFirst = false; // "ships" in the query
@@ -80,6 +169,16 @@ public:
         startup.viewerFirst = options.viewerFirst;
         startup.loadIntro = false; // the page decodes it with the browser's decoder and hands it over
         m_host = std::make_unique<GameHost>(clock, m_random, m_store, m_audio, m_output, startup);
+        // The fonts the page fetched come first; the embedded "Hyperspace" next.
+        setDefaultFontSource(firstFontSource({ [](std::string_view family) -> std::optional<std::vector<std::uint8_t>> {
+                                                  const auto it = pageFonts().find(std::string(family));
+                                                  if (it == pageFonts().end())
+                                                      return std::nullopt;
+                                                  return it->second;
+                                              },
+            assetFontSource([](std::string_view path) { return loadAsset(path); }) }));
+        m_pads = std::make_unique<BrowserPads>(m_host->pads());
+        m_host->setInputPoll([this] { m_pads->poll(); });
     }
 
     ~Page()
@@ -195,6 +294,7 @@ private:
     WebAudioOutput m_output;
     ShaderOverlay m_modeOnly; // the stored mode, before the overlay exists or without one
     std::unique_ptr<GameHost> m_host;
+    std::unique_ptr<BrowserPads> m_pads;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OverlayPresenter> m_presenter;
@@ -212,17 +312,22 @@ EM_BOOL onAnimationFrame(double timeMs, void*)
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*)
 {
-    const int code = static_cast<int>(event->keyCode);
-    if (!isGameKey(code))
+    int code = static_cast<int>(event->keyCode);
+    // The keypad's Enter has Enter's key code; only its name tells them apart.
+    if (code == KeyCode::Enter && std::strcmp(event->code, "NumpadEnter") == 0)
+        code = KeyCode::NumpadEnter;
+    if (code <= 0)
         return EM_FALSE;
+    // Every key reaches the surface (any key holds off the title's demo, M toggles the sound), but only the game's
+    // own keys are kept from the browser: arrows and Space must not scroll the page, Tab and the rest work as ever.
     g_page->key(code, eventType == EMSCRIPTEN_EVENT_KEYDOWN, event->repeat);
-    // The page must not scroll on arrows and Space while the game takes them.
-    return EM_TRUE;
+    return isGameKey(code) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*)
 {
     g_page->releaseKeys();
+    g_page->host().pauseForFocusLoss();
     return EM_FALSE;
 }
 
@@ -326,4 +431,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_intro(const float* samples, int chan
     buffer.frames = static_cast<std::size_t>(frames);
     buffer.samples.assign(samples, samples + static_cast<std::size_t>(channels) * buffer.frames);
     g_page->host().sound().setIntro(buffer);
+}
+
+// The page was hidden (another tab, a minimised window): a game that is going pauses, as on focus loss.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_page_hidden()
+{
+    if (!g_page)
+        return;
+    g_page->releaseKeys();
+    g_page->host().pauseForFocusLoss();
+}
+
+// A font file for a family, handed over before zb_start (the bytes are copied).
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_add_font(const char* family, const std::uint8_t* bytes, int size)
+{
+    if (family && bytes && size > 0)
+        zb::pageFonts()[family].assign(bytes, bytes + size);
+}
+
+// 1 while the sound is on.
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_sound_on()
+{
+    return g_page && g_page->host().soundOn() ? 1 : 0;
+}
+
+// 1 while a game (not a demo) is on: the page brings the whole field into view when one starts.
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_in_game()
+{
+    if (!g_page)
+        return 0;
+    const zb::Scene* scene = g_page->host().surface().currentScene();
+    return scene && scene->key() == "GameScene" && !static_cast<const zb::GameScene*>(scene)->_demoMode ? 1 : 0;
 }
