@@ -13,7 +13,8 @@ const FILES = [
 self.addEventListener('install', (event) => {
     event.waitUntil(
         caches.open(CACHE)
-            .then((cache) => cache.addAll(FILES))
+            // Past the browser's HTTP cache: it may still hold the previous build's files.
+            .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
             .then(() => self.skipWaiting()));
 });
 

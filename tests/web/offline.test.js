@@ -3,6 +3,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -39,6 +40,43 @@ test('after one visit the page reloads and plays with the network off', async ()
     assert.equal(dump.lives, 3);
     assert.ok(await page.evaluate(() => window.zenoblast.introFrames > 0), 'the music came from the cache');
     await context.close();
+});
+
+test('a new build replaces the kept files and drops the old cache', async () => {
+    // A copy of the page to publish a "new build" into.
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zb-site-'));
+    fs.cpSync(PAGE_DIR, root, { recursive: true });
+    const site = await startServer(root);
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
+    try {
+        const page = await openPage(context, site.url);
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        const [first] = await page.evaluate(() => caches.keys());
+
+        // The new build: a changed page script, and the worker with the new version the build gives it.
+        fs.appendFileSync(path.join(root, 'page.js'), '\nwindow.zbNewBuild = true;\n');
+        const worker = path.join(root, 'sw.js');
+        fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/zenoblast-[0-9a-f]{16}/, 'zenoblast-0000000000000001'));
+        await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+        // The new worker installs, fills its cache, takes over and drops the old one.
+        let names = [];
+        for (let tries = 0; tries < 100; ++tries) {
+            names = await page.evaluate(() => caches.keys());
+            if (names.length === 1 && names[0] === 'zenoblast-0000000000000001')
+                break;
+            await page.waitForTimeout(200);
+        }
+        assert.deepEqual(names, ['zenoblast-0000000000000001']);
+        assert.notEqual(first, 'zenoblast-0000000000000001');
+        await page.reload();
+        await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: 30000 });
+        assert.equal(await page.evaluate(() => window.zbNewBuild), true);
+    } finally {
+        await context.close();
+        await site.close();
+        fs.rmSync(root, { recursive: true, force: true });
+    }
 });
 
 test('the worker keeps every file the game needs, under a version of this build', async () => {
