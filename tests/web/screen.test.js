@@ -162,3 +162,22 @@ test('a touch screen held sideways shows the game at the window height with the 
         await context.close();
     }
 });
+
+test('a double tap on the game goes full screen on a touch screen, and the touch controls stay', async () => {
+    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+    const page = await openPage(context, server.url);
+    const cdp = await context.newCDPSession(page);
+    const box = await canvasBox(page);
+    const point = { x: box.left + box.width / 2, y: box.top + box.height / 2, id: 1 };
+    const tap = async () => {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    await tap();
+    await tap();
+    await page.waitForFunction(() => window.zenoblast.fullScreen);
+    assert.doesNotMatch(await page.evaluate(() => document.body.className), /fullscreen-mode/);
+    for (const id of ['touch-swipe', 'touch-fire', 'touch-pause'])
+        assert.ok(await page.isVisible('#' + id), id + ' stays');
+    await context.close();
+});
