@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/glow.h"
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "game/play/starfield.h"
 #include "platform/gfx/color.h"
 #include "platform/json/json_writer.h"
