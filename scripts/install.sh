@@ -30,12 +30,13 @@ if ! command -v npm >/dev/null 2>&1; then
     packages+=(npm)
 fi
 
-# The browser tests' one npm package (playwright-core, which drives the installed chromium), as the committed lock
-# file pins it.
+# The browser tests' npm packages (playwright-core, which drives the installed chromium, and axe-core, which checks
+# the page's accessibility), as the committed lock file pins them.
 install_npm_packages() {
     local dir
     dir="$(dirname "$0")/../tests/web"
-    if [ ! -d "$dir/node_modules/playwright-core" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+    if [ ! -d "$dir/node_modules/playwright-core" ] || [ ! -d "$dir/node_modules/axe-core" ] ||
+        [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
         (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
     fi
 }

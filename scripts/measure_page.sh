@@ -6,5 +6,5 @@
 # usage: scripts/measure_page.sh [SECONDS]      (default 8 per run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/web/zenoblast.wasm ] || { echo "measure_page: build the page first (scripts/build-web.sh)" >&2; exit 1; }
+[ -f build/web/site/zenoblast.wasm ] || { echo "measure_page: build the page first (scripts/build-web.sh)" >&2; exit 1; }
 ZB_MEASURE_SECONDS="${1:-8}" node tests/web/measure_page.js

@@ -1,5 +1,7 @@
 // The page's start-up: picks the layout, starts the game in it, unlocks sound on the first gesture, and 100 ms
-// later wires the display-mode buttons (web layout) or the touch zones (touch layout).
+// later wires the display-mode buttons (web layout) or the touch zones (touch layout). Around the game: the canvas
+// fitted to the window and drawn at the screen's own pixel density, full screen (F, a double click or double tap),
+// a pause when the page is hidden, and offline play through a service worker.
 //
 // Query words: "ships" anywhere starts the ship viewer first; "stepped" runs the game only when told, at a fixed
 // frame time, through window.zenoblast.step (browser tests on machines too slow for real time); "overlay=off" shows
@@ -18,6 +20,11 @@
     const STEER_RIGHT = 712; // FIELD_RIGHT - 16
     const FLASH_MS = 150;
     const SET_UP_DELAY_MS = 100;
+    const GAME_WIDTH = 768;
+    const GAME_HEIGHT = 672;
+    const HINT_SHOWN_MS = 2500;
+    const HINT_FADE_MS = 400;
+    const DOUBLE_TAP_MS = 300;
 
     const page = {
         ready: false,
@@ -38,6 +45,10 @@
         shaderName() {
             return getShaderName();
         },
+        soundOn() {
+            return page.module._zb_sound_on() !== 0;
+        },
+        fullScreen: false,
         // True while the vector display draws at its light level.
         lightDisplay() {
             return page.module._zb_light_display() !== 0;
@@ -77,6 +88,188 @@
             return 'web';
         }
         return 'desktop';
+    }
+
+    // The canvas's displayed size: its natural 768 x 672 where that fits the window, else as large as fits with
+    // the same shape (so a game never has part of its field below the fold); in full screen the fitted size.
+    function fitCanvas() {
+        const canvas = document.getElementById('game-canvas');
+        if (page.layout === 'touch')
+            return;
+        const w = window.innerWidth, h = window.innerHeight;
+        let width = GAME_WIDTH, height = GAME_HEIGHT;
+        if (page.fullScreen) {
+            // Wider than the game: full height; otherwise full width (halves round up).
+            if (w / h > GAME_WIDTH / GAME_HEIGHT) {
+                height = h;
+                width = Math.round(h * GAME_WIDTH / GAME_HEIGHT);
+            } else {
+                width = w;
+                height = Math.round(w * GAME_HEIGHT / GAME_WIDTH);
+            }
+        } else if (page.layout === 'web' && (h < GAME_HEIGHT || w < GAME_WIDTH)) {
+            const scale = Math.min(h / GAME_HEIGHT, w / GAME_WIDTH);
+            width = Math.floor(GAME_WIDTH * scale);
+            height = Math.floor(GAME_HEIGHT * scale);
+        }
+        canvas.style.width = width + 'px';
+        canvas.style.height = height + 'px';
+    }
+
+    // The canvas's buffer follows its displayed size in device pixels, so the display overlay draws one pixel per
+    // screen pixel at any density and size; only the raw frame is scaled (by nearest pixel) to fill it.
+    function followCanvasSize() {
+        const canvas = document.getElementById('game-canvas');
+        function apply(width, height) {
+            width = Math.max(1, Math.round(width));
+            height = Math.max(1, Math.round(height));
+            if (canvas.width === width && canvas.height === height)
+                return;
+            canvas.width = width;
+            canvas.height = height;
+            // A new buffer starts blank: draw into it at once rather than at the next frame (in stepped mode there
+            // may be none for a while).
+            if (page.module)
+                page.module._zb_step(0, 0);
+        }
+        // From the displayed size times the ratio rather than the observer's device-pixel box: headless chromium
+        // reports that box unscaled when it emulates a ratio, and both agree on real screens.
+        function follow() {
+            const rect = canvas.getBoundingClientRect();
+            apply(rect.width * window.devicePixelRatio, rect.height * window.devicePixelRatio);
+        }
+        new ResizeObserver(follow).observe(canvas);
+        // The ratio changes when the window moves to another screen or the browser zooms.
+        function watchRatio() {
+            window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)').addEventListener('change', function () {
+                follow();
+                watchRatio();
+            }, { once: true });
+        }
+        watchRatio();
+    }
+
+    // Once a frame, what the page shows of the game's state: when a game starts the whole field comes into view
+    // (the page may have been scrolled to the footer), and the sound zone shows whether the sound is on (M, the
+    // zone itself or another tab may have changed it).
+    function followGame() {
+        const sound = document.getElementById('touch-sound');
+        let inGame = false;
+        function check() {
+            const now = page.module._zb_in_game() !== 0;
+            if (now && !inGame)
+                document.getElementById('game-canvas').scrollIntoView({ block: 'center', inline: 'nearest' });
+            inGame = now;
+            sound.classList.toggle('off', !page.soundOn());
+            requestAnimationFrame(check);
+        }
+        requestAnimationFrame(check);
+    }
+
+    // Full screen through the browser: the whole page goes full screen, and outside the touch layout the game
+    // alone is shown on black at the fitted size, with the hint for leaving.
+    let hintTimers = [];
+    function showHint(visible) {
+        const hint = document.getElementById('fs-hint');
+        hintTimers.forEach(clearTimeout);
+        hintTimers = [];
+        hint.classList.remove('fade-out');
+        if (!visible) {
+            hint.classList.remove('visible');
+            return;
+        }
+        hint.classList.add('visible');
+        hintTimers.push(setTimeout(function () {
+            hint.classList.add('fade-out');
+            hintTimers.push(setTimeout(function () { hint.classList.remove('visible', 'fade-out'); }, HINT_FADE_MS));
+        }, HINT_SHOWN_MS));
+    }
+
+    function toggleFullScreen() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen().catch(function () {});
+            return;
+        }
+        const root = document.documentElement;
+        if (root.requestFullscreen)
+            root.requestFullscreen().catch(function (error) { console.log('[PAGE] no full screen: ' + error); });
+    }
+
+    function wireFullScreen() {
+        document.addEventListener('fullscreenchange', function () {
+            const on = document.fullscreenElement !== null;
+            if (on === page.fullScreen)
+                return;
+            page.fullScreen = on;
+            if (page.layout !== 'touch') {
+                document.body.classList.toggle('fullscreen-mode', on);
+                showHint(on);
+            }
+            fitCanvas();
+        });
+        // Runs before the game's own key handler (registered later on the same target): in full screen Escape only
+        // leaves it, neither pausing the game nor counting as a key on the title.
+        window.addEventListener('keydown', function (event) {
+            if (event.key === 'Escape' && page.fullScreen) {
+                event.stopImmediatePropagation();
+                event.preventDefault();
+                document.exitFullscreen().catch(function () {});
+                return;
+            }
+            if (event.code === 'KeyF' && !event.repeat && !event.ctrlKey && !event.altKey && !event.metaKey)
+                toggleFullScreen();
+        }, true);
+        const canvas = document.getElementById('game-canvas');
+        canvas.addEventListener('dblclick', toggleFullScreen);
+        let lastTap = 0;
+        canvas.addEventListener('touchstart', function (event) {
+            const now = event.timeStamp;
+            if (now - lastTap < DOUBLE_TAP_MS) {
+                event.preventDefault();
+                toggleFullScreen();
+                lastTap = 0;
+            } else {
+                lastTap = now;
+            }
+        });
+    }
+
+    // A game that is going pauses when the page is hidden (another tab, a minimised window); losing the focus
+    // pauses it too (the game's blur handler).
+    function wireHiddenPause() {
+        document.addEventListener('visibilitychange', function () {
+            if (document.hidden)
+                page.module._zb_page_hidden();
+        });
+    }
+
+    // The download button leads to the desktop package when the page's server has it; otherwise it is not shown.
+    function checkDownload() {
+        const link = document.getElementById('download');
+        fetch(link.getAttribute('href'), { method: 'HEAD' })
+            .then(function (response) { link.hidden = !response.ok; })
+            .catch(function () { link.hidden = true; });
+    }
+
+    function registerServiceWorker() {
+        if (!('serviceWorker' in navigator) || !window.isSecureContext)
+            return;
+        navigator.serviceWorker.register('sw.js').catch(function (error) {
+            console.log('[PAGE] no offline play: ' + error);
+        });
+    }
+
+    // The font the game draws the lives diamonds with (the page has no system fonts to fall back on).
+    async function fetchFallbackFont() {
+        try {
+            const response = await fetch('fonts/dejavu-sans.ttf');
+            if (!response.ok)
+                throw new Error('status ' + response.status);
+            return new Uint8Array(await response.arrayBuffer());
+        } catch (error) {
+            console.log('[TEXT] no fallback font: ' + error);
+            return null;
+        }
     }
 
     function sendKey(type, keyCode, code, key) {
@@ -205,6 +398,15 @@
             flash(pause);
             sendKey('keydown', 27, 'Escape', 'Escape');
         });
+
+        // M's zone: the same toggle as the key (stored by the game); crossed out while the sound is off.
+        const sound = document.getElementById('touch-sound');
+        sound.addEventListener('touchstart', function (event) {
+            event.preventDefault();
+            flash(sound);
+            sendKey('keydown', 77, 'KeyM', 'm');
+            sendKey('keyup', 77, 'KeyM', 'm');
+        });
     }
 
     // The first real gesture anywhere lets sound start; the listeners go with it.
@@ -244,12 +446,25 @@
         await document.fonts.ready;
         const touchMode = isTouchDevice();
         page.layout = selectLayout(touchMode);
+        fitCanvas();
+        window.addEventListener('resize', fitCanvas);
+        if (!shellMode)
+            wireFullScreen();
 
-        const module = await createZenoblast({
-            canvas: document.getElementById('game-canvas'),
-            zbAudioWorklet: params.get('audio') !== 'script',
-        });
+        const [module, fallbackFont] = await Promise.all([
+            createZenoblast({
+                canvas: document.getElementById('game-canvas'),
+                zbAudioWorklet: params.get('audio') !== 'script',
+            }),
+            fetchFallbackFont(),
+        ]);
         page.module = module;
+        if (fallbackFont) {
+            const bytes = module._malloc(fallbackFont.length);
+            module.HEAPU8.set(fallbackFont, bytes);
+            withText(module, 'DejaVu Sans', function (text) { module._zb_add_font(text, bytes, fallbackFont.length); });
+            module._free(bytes);
+        }
         const viewerFirst = query.indexOf('ships') >= 0;
         const stepped = params.has('stepped');
         const overlay = params.get('overlay') !== 'off';
@@ -259,6 +474,13 @@
         });
         armAudioUnlock();
         loadIntro(module);
+        followCanvasSize();
+        followGame();
+        wireHiddenPause();
+        if (!shellMode) {
+            checkDownload();
+            registerServiceWorker();
+        }
 
         setTimeout(function () {
             if (!touchMode)

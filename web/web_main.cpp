@@ -6,23 +6,111 @@
 #include "game/core/registry_keys.h"
 #include "game/effects/overlay/overlay_quality.h"
 #include "host/host_frame.h"
+#include "platform/assets/assets.h"
 #include "platform/audio/audio_graph.h"
+#include "platform/pad/pad_keys.h"
 #include "platform/surface/random.h"
+#include "platform/text/font_set.h"
+#include "platform/text/font_sources.h"
 #include "web/local_storage_store.h"
 #include "web/web_audio_output.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zb {
 namespace {
 
 constexpr const char* kCanvas = "#game-canvas";
+
+// Font files the page fetched before the start, by family: the browser has no system fonts to fall back on, so
+// the page hands over the one that draws the lives diamonds.
+std::map<std::string, std::vector<std::uint8_t>>& pageFonts()
+{
+    static std::map<std::string, std::vector<std::uint8_t>> fonts;
+    return fonts;
+}
+
+// The Gamepad API's standard mapping: the buttons that play, by their index there.
+struct StandardButton
+{
+    int index;
+    PadButton button;
+};
+constexpr StandardButton kStandardButtons[] = {
+    { 0, PadButton::South },
+    { 2, PadButton::West },
+    { 9, PadButton::Start },
+    { 12, PadButton::DpadUp },
+    { 13, PadButton::DpadDown },
+    { 14, PadButton::DpadLeft },
+    { 15, PadButton::DpadRight },
+};
+
+// Reads the browser's gamepads once a refresh and hands what changed to the host's pads. The browser only has
+// states, not events: a button counts as pressed or released when its state differs from the last poll, and a pad
+// missing from the list is unplugged.
+class BrowserPads
+{
+public:
+    explicit BrowserPads(PadKeys& keys)
+        : m_keys(keys)
+    {
+    }
+
+    void poll()
+    {
+        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+            return;
+        const int count = emscripten_get_num_gamepads();
+        std::map<int, Seen> now;
+        for (int i = 0; i < count; ++i) {
+            EmscriptenGamepadEvent state;
+            if (emscripten_get_gamepad_status(i, &state) != EMSCRIPTEN_RESULT_SUCCESS || !state.connected)
+                continue;
+            Seen& pad = now[state.index];
+            const Seen* before = find(state.index);
+            for (const StandardButton& b : kStandardButtons) {
+                const bool down = b.index < state.numButtons && state.digitalButton[b.index];
+                pad.buttons[b.index] = down;
+                if (down != (before && before->buttons[b.index]))
+                    m_keys.button(state.index, b.button, down);
+            }
+            pad.x = state.numAxes > 0 ? state.axis[0] : 0.0;
+            pad.y = state.numAxes > 1 ? state.axis[1] : 0.0;
+            if (!before || pad.x != before->x || pad.y != before->y)
+                m_keys.stick(state.index, pad.x, pad.y);
+        }
+        for (const auto& [index, seen] : m_seen)
+            if (!now.contains(index))
+                m_keys.unplug(index);
+        m_seen = std::move(now);
+    }
+
+private:
+    struct Seen
+    {
+        bool buttons[16] = {};
+        double x = 0, y = 0;
+    };
+
+    const Seen* find(int index) const
+    {
+        const auto it = m_seen.find(index);
+        return it == m_seen.end() ? nullptr : &it->second;
+    }
+
+    PadKeys& m_keys;
+    std::map<int, Seen> m_seen;
+};
 
 struct PageOptions
 {
@@ -41,7 +129,17 @@ public:
         , m_random(SeededRandom::fromOs())
         , m_output(m_audio)
         , m_frame(m_random, m_store, m_audio, m_output, pageStartup(options))
+        , m_pads(m_frame.game().pads())
     {
+        // The fonts the page fetched come first; the embedded "Hyperspace" next.
+        setDefaultFontSource(firstFontSource({ [](std::string_view family) -> std::optional<std::vector<std::uint8_t>> {
+                                                  const auto it = pageFonts().find(std::string(family));
+                                                  if (it == pageFonts().end())
+                                                      return std::nullopt;
+                                                  return it->second;
+                                              },
+            assetFontSource([](std::string_view path) { return loadAsset(path); }) }));
+        m_frame.game().setInputPoll([this] { m_pads.poll(); });
     }
 
     bool initGl()
@@ -68,13 +166,13 @@ public:
         return true;
     }
 
-    // The picture over the whole canvas.
+    // The picture over the whole canvas. The page keeps the canvas buffer at its displayed size in device pixels,
+    // and the overlay processes at that size, so its lines stay one screen pixel wide on any screen.
     void draw()
     {
         int width = 0, height = 0;
         emscripten_get_canvas_element_size(kCanvas, &width, &height);
-        m_frame.present(
-            0, static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT), { 0, 0, width, height });
+        m_frame.present(0, width, height, { 0, 0, width, height });
     }
 
     // One animation frame: the time since the last one, then the picture.
@@ -103,6 +201,7 @@ private:
     AudioGraph m_audio;
     WebAudioOutput m_output;
     HostFrame m_frame;
+    BrowserPads m_pads;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
     std::optional<double> m_lastFrameMs;
 };
@@ -117,17 +216,22 @@ EM_BOOL onAnimationFrame(double timeMs, void*)
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*)
 {
-    const int code = static_cast<int>(event->keyCode);
-    if (!isGameKey(code))
+    int code = static_cast<int>(event->keyCode);
+    // The keypad's Enter has Enter's key code; only its name tells them apart.
+    if (code == KeyCode::Enter && std::strcmp(event->code, "NumpadEnter") == 0)
+        code = KeyCode::NumpadEnter;
+    if (code <= 0)
         return EM_FALSE;
+    // Every key reaches the surface (any key holds off the title's demo, M toggles the sound), but only the game's
+    // own keys are kept from the browser: arrows and Space must not scroll the page, Tab and the rest work as ever.
     g_page->frame().key(code, eventType == EMSCRIPTEN_EVENT_KEYDOWN, event->repeat);
-    // The page must not scroll on arrows and Space while the game takes them.
-    return EM_TRUE;
+    return isGameKey(code) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*)
 {
     g_page->frame().releaseKeys();
+    g_page->frame().game().pauseForFocusLoss();
     return EM_FALSE;
 }
 
@@ -231,4 +335,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_intro(const float* samples, int chan
     buffer.frames = static_cast<std::size_t>(frames);
     buffer.samples.assign(samples, samples + static_cast<std::size_t>(channels) * buffer.frames);
     g_page->frame().game().sound().setIntro(buffer);
+}
+
+// The page was hidden (another tab, a minimised window): a game that is going pauses, as on focus loss.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_page_hidden()
+{
+    if (!g_page)
+        return;
+    g_page->frame().releaseKeys();
+    g_page->frame().game().pauseForFocusLoss();
+}
+
+// A font file for a family, handed over before zb_start (the bytes are copied).
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_add_font(const char* family, const std::uint8_t* bytes, int size)
+{
+    if (family && bytes && size > 0)
+        zb::pageFonts()[family].assign(bytes, bytes + size);
+}
+
+// 1 while the sound is on.
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_sound_on()
+{
+    return g_page && g_page->frame().game().soundOn() ? 1 : 0;
+}
+
+// 1 while a game (not a demo, not over) is on: the page brings the whole field into view when one starts.
+extern "C" EMSCRIPTEN_KEEPALIVE int zb_in_game()
+{
+    // A pad's Start pauses exactly while a real game is going; elsewhere it starts one.
+    return g_page && g_page->frame().game().padStartKey() == zb::KeyCode::Escape ? 1 : 0;
 }

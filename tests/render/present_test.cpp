@@ -90,6 +90,23 @@ TEST_F(RenderTest, PresentStaysInsideItsViewport)
         EXPECT_TRUE(near(target.at(x, y), { 255, 255, 255, 255 }, 0)) << "outside at " << x << ", " << y;
 }
 
+TEST_F(RenderTest, PresentScalesByNearestPixel)
+{
+    // A one-pixel white column at x 100 on black, shown three times as large: each frame pixel becomes a sharp
+    // block of three, with no blend of white and black beside it.
+    MeshLayer picture = makeLayer(BlendMode::Normal);
+    fillRect(picture, 100.0f, 0.0f, 1.0f, static_cast<float>(Renderer::kFrameHeight), 0xFFFFFF);
+    renderer().drawFrame(std::vector<const MeshLayer*> { &picture }, 0x000000);
+
+    TargetFramebuffer target(3 * Renderer::kFrameWidth, 3 * Renderer::kFrameHeight, 0x808080);
+    renderer().present(target.name(), 0, 0, 3 * Renderer::kFrameWidth, 3 * Renderer::kFrameHeight);
+    for (int x = 296; x <= 306; ++x) {
+        const bool white = x >= 300 && x < 303;
+        const std::uint8_t v = white ? 255 : 0;
+        EXPECT_TRUE(near(target.at(x, 900), { v, v, v, 255 }, 1)) << "x " << x;
+    }
+}
+
 TEST_F(RenderTest, FrameTextureCanBeSampledWithoutReadBack)
 {
     MeshLayer picture = makeLayer(BlendMode::Normal);

@@ -1,6 +1,8 @@
 // Measures the page's frame rate in headless chromium, in real time: a game running for a few seconds with the
-// display overlay off, then in each display mode and level, each printed as frames per second and as a ratio to the
-// overlay-off page measured in the same run. Also prints what the sound path played and how often it ran dry.
+// display overlay off, then in each display mode and level, at the natural size, fitted to a low window and at a
+// device pixel ratio of 2 (the overlay draws one pixel per device pixel), each printed as frames per second and as
+// a ratio to the overlay-off page measured in the same run. Where the automatic level turned light, it also prints
+// how long after the game's start it did. Also prints what the sound path played and how often it ran dry.
 // Run by hand (scripts/measure_page.sh); not a test: the figures depend on the machine and its load.
 'use strict';
 
@@ -8,16 +10,26 @@ const { startServer, launchBrowser } = require('./support');
 
 const SECONDS = Number(process.env.ZB_MEASURE_SECONDS || 8);
 
+const NATURAL = { viewport: { width: 1000, height: 1100 } }; // 768 x 672
+const FITTED = { viewport: { width: 1280, height: 600 } }; // 685 x 600
+const DENSE = { viewport: { width: 1000, height: 1100 }, deviceScaleFactor: 2 }; // 1536 x 1344 device px
+
 const RUNS = [
-    { name: 'overlay off', query: '?overlay=off', mode: 'vector' },
-    { name: 'vector, automatic level', query: '', mode: 'vector' },
-    { name: 'vector, full level', query: '?quality=full', mode: 'vector' },
-    { name: 'vector, light level', query: '?quality=light', mode: 'vector' },
-    { name: 'crt', query: '', mode: 'crt' },
+    { name: 'overlay off', query: '?overlay=off', mode: 'vector', screen: NATURAL },
+    { name: 'vector, automatic level', query: '', mode: 'vector', screen: NATURAL },
+    { name: 'vector, full level', query: '?quality=full', mode: 'vector', screen: NATURAL },
+    { name: 'vector, light level', query: '?quality=light', mode: 'vector', screen: NATURAL },
+    { name: 'crt', query: '', mode: 'crt', screen: NATURAL },
+    { name: 'fitted, overlay off', query: '?overlay=off', mode: 'vector', screen: FITTED },
+    { name: 'fitted, vector automatic', query: '', mode: 'vector', screen: FITTED },
+    { name: 'ratio 2, overlay off', query: '?overlay=off', mode: 'vector', screen: DENSE },
+    { name: 'ratio 2, vector automatic', query: '', mode: 'vector', screen: DENSE },
+    { name: 'ratio 2, vector full', query: '?quality=full', mode: 'vector', screen: DENSE },
+    { name: 'ratio 2, crt', query: '', mode: 'crt', screen: DENSE },
 ];
 
 async function measure(browser, baseUrl, run) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
+    const context = await browser.newContext(run.screen);
     await context.addInitScript((mode) => window.localStorage.setItem('zenoblast-display-mode', mode), run.mode);
     const page = await context.newPage();
     await page.goto(baseUrl + run.query);
@@ -31,8 +43,14 @@ async function measure(browser, baseUrl, run) {
         await page.keyboard.press('Enter');
         await page.waitForTimeout(500);
     }
-    // One second to settle (the automatic level decides within a second of late frames).
-    await page.waitForTimeout(1000);
+    // One second to settle (the automatic level decides within a second of late frames); note when it turns light.
+    const started = Date.now();
+    let lightAfterMs = null;
+    while (Date.now() - started < 1000) {
+        if (lightAfterMs === null && (await page.evaluate(() => window.zenoblast.lightDisplay())))
+            lightAfterMs = Date.now() - started;
+        await page.waitForTimeout(50);
+    }
     const sample = () =>
         page.evaluate(() => ({
             frame: window.zenoblast.state().frame,
@@ -44,8 +62,14 @@ async function measure(browser, baseUrl, run) {
     const last = await sample();
     const light = await page.evaluate(() => window.zenoblast.lightDisplay());
     const mode = await page.evaluate(() => window.zenoblast.shaderName());
+    const buffer = await page.evaluate(() => {
+        const c = document.getElementById('game-canvas');
+        return c.width + ' x ' + c.height;
+    });
     await context.close();
     return {
+        lightAfterMs,
+        buffer,
         fps: ((last.frame - first.frame) * 1000) / (last.now - first.now),
         light,
         mode,
@@ -65,7 +89,9 @@ async function measure(browser, baseUrl, run) {
                 base = result.fps;
             console.log(
                 `${run.name.padEnd(26)} ${result.fps.toFixed(1).padStart(6)} fps  ratio ${(result.fps / base).toFixed(2)}` +
-                    `  (mode ${result.mode}, light ${result.light}; sound ${result.audio.path}, ` +
+                    `  (buffer ${result.buffer}, mode ${result.mode}, light ${result.light}` +
+                    (result.lightAfterMs !== null ? ` after ${result.lightAfterMs} ms` : '') +
+                    `; sound ${result.audio.path}, ` +
                     `${result.underruns} underruns in ${SECONDS} s)`
             );
         }

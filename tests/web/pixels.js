@@ -58,4 +58,42 @@ function litFraction(png, threshold = 60) {
     return lit / (width * height);
 }
 
-module.exports = { decodePng, litFraction };
+// The share of lit pixels inside the rectangle [x0, x1) x [y0, y1) of the picture.
+function litFractionIn(png, x0, y0, x1, y1, threshold = 60) {
+    const { width, channels, pixels } = decodePng(png);
+    let lit = 0;
+    for (let y = y0; y < y1; ++y) {
+        for (let x = x0; x < x1; ++x) {
+            const p = (y * width + x) * channels;
+            if (Math.max(pixels[p], pixels[p + 1], pixels[p + 2]) > threshold)
+                ++lit;
+        }
+    }
+    return lit / ((x1 - x0) * (y1 - y0));
+}
+
+// Of the lit pixels, grouped in runs of `ratio` along each row starting at the left edge, the share of runs whose
+// pixels are all equal: near 1 when a picture of 1/ratio the size was stretched by nearest pixel, well below when
+// it was drawn at the full size.
+function doubledShare(png, ratio, threshold = 40) {
+    const { width, height, channels, pixels } = decodePng(png);
+    let runs = 0, equal = 0;
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x + ratio <= width; x += ratio) {
+            const first = (y * width + x) * channels;
+            if (Math.max(pixels[first], pixels[first + 1], pixels[first + 2]) <= threshold)
+                continue;
+            ++runs;
+            let same = true;
+            for (let k = 1; k < ratio && same; ++k) {
+                const p = first + k * channels;
+                same = pixels[p] === pixels[first] && pixels[p + 1] === pixels[first + 1] && pixels[p + 2] === pixels[first + 2];
+            }
+            if (same)
+                ++equal;
+        }
+    }
+    return runs === 0 ? 1 : equal / runs;
+}
+
+module.exports = { decodePng, litFraction, litFractionIn, doubledShare };

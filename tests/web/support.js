@@ -1,5 +1,6 @@
-// What every browser test shares: a static server for build/web on a loopback port, Debian's chromium driven by
-// playwright-core, and the page opened in stepped mode so tests move the game frame by frame.
+// What every browser test shares: a static server for the page's folder (build/web/site) on a loopback port,
+// Debian's chromium driven by playwright-core, and the page opened in stepped mode so tests move the game frame by
+// frame.
 'use strict';
 
 const fs = require('node:fs');
@@ -7,7 +8,7 @@ const http = require('node:http');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const PAGE_DIR = process.env.ZB_WEB_DIR || path.resolve(__dirname, '../../build/web');
+const PAGE_DIR = process.env.ZB_WEB_DIR || path.resolve(__dirname, '../../build/web/site');
 const CHROMIUM = process.env.ZB_CHROMIUM || '/usr/bin/chromium';
 
 const TYPES = {
@@ -18,6 +19,7 @@ const TYPES = {
     '.png': 'image/png',
     '.ttf': 'font/ttf',
     '.mp3': 'audio/mpeg',
+    '.deb': 'application/vnd.debian.binary-package',
 };
 
 // Serves the page's folder on 127.0.0.1 at a free port; answers {url, close}.

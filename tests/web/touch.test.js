@@ -69,11 +69,28 @@ test('a touch screen shows the cabinet with the game in its screen', async () =>
     await context.close();
 });
 
-test('on a wide tablet the cabinet is as tall as the window', async () => {
-    const { context, page } = await newTouchPage({ ...PHONE, viewport: { width: 1024, height: 768 } });
+test('on an upright tablet the cabinet is as tall as the window', async () => {
+    const { context, page } = await newTouchPage({ ...PHONE, viewport: { width: 768, height: 1024 } });
     const cabinet = await zoneRect(page, 'mobile-cabinet');
-    assert.equal(Math.round(cabinet.height), 768);
-    assert.ok(Math.abs(cabinet.width - (768 * 1536) / 2752) < 1);
+    assert.equal(Math.round(cabinet.height), 1024);
+    assert.ok(Math.abs(cabinet.width - (1024 * 1536) / 2752) < 1);
+    await context.close();
+});
+
+test('the display, pause and sound zones carry their names; the sound zone toggles the sound', async () => {
+    const { context, page, cdp } = await newTouchPage();
+    for (const [id, label] of [['touch-display', 'DISPLAY'], ['touch-pause', 'PAUSE'], ['touch-sound', 'SOUND']]) {
+        assert.equal(await page.textContent(`#${id} .zone-label`), label);
+        assert.ok(await page.isVisible(`#${id} .zone-label`), label + ' is shown');
+    }
+    const sound = centre(await zoneRect(page, 'touch-sound'));
+    for (const want of ['off', 'on']) {
+        await touch(cdp, 'touchStart', [{ ...sound, id: 1 }]);
+        await touch(cdp, 'touchEnd', [{ ...sound, id: 1 }]);
+        await step(page, 1);
+        assert.equal((await state(page)).store['zenoblast-sound'], want);
+        await page.waitForFunction((off) => document.getElementById('touch-sound').classList.contains('off') === off, want === 'off');
+    }
     await context.close();
 });
 

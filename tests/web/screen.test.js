@@ -1,0 +1,183 @@
+// The game on the player's screen: the field in view at common window sizes, a canvas drawn at the screen's pixel
+// density, full screen, and the touch layout held sideways.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer, launchBrowser, openPage, step, state } = require('./support');
+const { litFraction, doubledShare } = require('./pixels');
+
+let server, browser;
+before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+async function canvasBox(page) {
+    return page.$eval('#game-canvas', (canvas) => {
+        const r = canvas.getBoundingClientRect();
+        return {
+            left: r.left,
+            top: r.top,
+            width: r.width,
+            height: r.height,
+            bottom: r.bottom,
+            right: r.right,
+            bufferWidth: canvas.width,
+            bufferHeight: canvas.height,
+            innerWidth: window.innerWidth,
+            innerHeight: window.innerHeight,
+        };
+    });
+}
+
+// Past the title's start cooldown, then a game.
+async function startGame(page) {
+    await step(page, 30);
+    await page.keyboard.press('Enter');
+    await step(page, 60);
+    assert.equal((await state(page)).scene, 'GameScene');
+}
+
+test('when a game starts the whole field is in view, at its natural size where it fits', async () => {
+    const cases = [
+        // A laptop: the natural size fits the height, but header above it pushes the fighter below the fold.
+        { viewport: { width: 1366, height: 768 }, size: [768, 672] },
+        // Lower than the game: fitted to the height.
+        { viewport: { width: 1280, height: 600 }, size: [685, 600] },
+        // Narrower than the game: fitted to the width.
+        { viewport: { width: 700, height: 900 }, size: [700, 612] },
+    ];
+    for (const { viewport, size } of cases) {
+        const context = await browser.newContext({ viewport });
+        const page = await openPage(context, server.url);
+        const name = `${viewport.width} x ${viewport.height}`;
+        let box = await canvasBox(page);
+        assert.deepEqual([Math.round(box.width), Math.round(box.height)], size, name);
+        // The player has scrolled down to read the footer before starting.
+        await page.evaluate(() => document.body.scrollTo(0, document.body.scrollHeight));
+        await startGame(page);
+        // (Layout places the canvas at fractions of a pixel, scrolling moves by whole ones.)
+        await page.waitForFunction(() => {
+            const r = document.getElementById('game-canvas').getBoundingClientRect();
+            return r.top > -1 && r.bottom < window.innerHeight + 1;
+        });
+        box = await canvasBox(page);
+        const fighterY = box.top + ((await state(page)).player.y * box.height) / 672;
+        assert.ok(fighterY > 0 && fighterY < box.innerHeight, `${name}: the fighter is at page y ${fighterY}`);
+        await context.close();
+    }
+});
+
+test('the canvas is drawn at the screen pixel density, not stretched from a smaller picture', async () => {
+    for (const ratio of [1, 2, 3]) {
+        const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, deviceScaleFactor: ratio });
+        const page = await openPage(context, server.url);
+        await startGame(page);
+        const box = await canvasBox(page);
+        assert.deepEqual([box.bufferWidth, box.bufferHeight], [768 * ratio, 672 * ratio], `ratio ${ratio}`);
+        // The screenshot has one pixel per device pixel. Stretched by nearest pixel, runs of `ratio` pixels would
+        // all be equal; drawn at the full density, a glowing line changes from one device pixel to the next.
+        const shot = await page.locator('#game-canvas').screenshot();
+        assert.ok(litFraction(shot) > 0.002, `ratio ${ratio}: the game draws`);
+        if (ratio > 1) {
+            const share = doubledShare(shot, ratio);
+            assert.ok(share < 0.6, `ratio ${ratio}: ${share} of the lit runs are flat`);
+        }
+        await context.close();
+    }
+});
+
+test('the buffer follows a resize of the window', async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, deviceScaleFactor: 2 });
+    const page = await openPage(context, server.url);
+    await page.setViewportSize({ width: 900, height: 500 });
+    await page.waitForFunction(() => document.getElementById('game-canvas').height === 1000);
+    const box = await canvasBox(page);
+    assert.deepEqual([Math.round(box.width), Math.round(box.height)], [571, 500]);
+    assert.equal(box.bufferWidth, 1142);
+    await context.close();
+});
+
+test('F enters full screen with the fitted game and the hint; Escape leaves it without pausing', async () => {
+    const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    const page = await openPage(context, server.url);
+    await startGame(page);
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => window.zenoblast.fullScreen);
+    assert.match(await page.evaluate(() => document.body.className), /fullscreen-mode/);
+    const box = await canvasBox(page);
+    assert.deepEqual([Math.round(box.width), Math.round(box.height)], [1029, 900]);
+    assert.ok(Math.abs(box.left + box.width / 2 - 720) < 1 && Math.abs(box.top) < 1, 'centred');
+    assert.ok(await page.isVisible('#fs-hint'));
+    assert.equal(await page.textContent('#fs-hint'), 'Press ESC to leave full screen');
+    for (const id of ['web-header', 'web-footer', 'shader-toggle'])
+        assert.equal(await page.isVisible('#' + id), false, id + ' is hidden');
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !window.zenoblast.fullScreen);
+    await step(page, 2);
+    assert.equal((await state(page)).paused, false, 'Escape in full screen does not pause');
+    assert.doesNotMatch(await page.evaluate(() => document.body.className), /fullscreen-mode/);
+    assert.equal(await page.isVisible('#fs-hint'), false);
+    const back = await canvasBox(page);
+    assert.deepEqual([Math.round(back.width), Math.round(back.height)], [768, 672]);
+
+    // A double click on the game goes full screen too; outside it Escape pauses as ever.
+    await page.dblclick('#game-canvas');
+    await page.waitForFunction(() => window.zenoblast.fullScreen);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => !window.zenoblast.fullScreen);
+    await page.keyboard.press('Escape');
+    await step(page, 2);
+    assert.equal((await state(page)).paused, true);
+    await context.close();
+});
+
+test('a touch screen held sideways shows the game at the window height with the controls beside it', async () => {
+    const cases = [
+        { name: 'tablet', viewport: { width: 1024, height: 768 } },
+        { name: 'phone', viewport: { width: 844, height: 390 } },
+    ];
+    for (const { name, viewport } of cases) {
+        const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
+        const page = await openPage(context, server.url);
+        const box = await canvasBox(page);
+        assert.ok(Math.abs(box.height - viewport.height) < 1 && Math.abs(box.top) < 1, `${name}: height ${box.height}`);
+        assert.ok(Math.abs(box.width - (viewport.height * 8) / 7) < 1, `${name}: width ${box.width}`);
+        const rect = (id) => page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+        const swipe = await rect('touch-swipe'), fire = await rect('touch-fire');
+        assert.ok(swipe.right <= box.left && swipe.left >= 0, `${name}: the steering pad is left of the game`);
+        assert.ok(fire.left >= box.right && fire.right <= viewport.width, `${name}: FIRE is right of the game`);
+        for (const id of ['touch-display', 'touch-pause', 'touch-sound']) {
+            const zone = await rect(id);
+            assert.ok(zone.width > 0 && (zone.right <= box.left || zone.left >= box.right), `${name}: ${id} beside the game`);
+        }
+        await step(page, 30);
+        assert.ok(litFraction(await page.locator('#game-canvas').screenshot()) > 0.002, `${name}: the game draws`);
+        await context.close();
+    }
+});
+
+test('a double tap on the game goes full screen on a touch screen, and the touch controls stay', async () => {
+    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+    const page = await openPage(context, server.url);
+    const cdp = await context.newCDPSession(page);
+    const box = await canvasBox(page);
+    const point = { x: box.left + box.width / 2, y: box.top + box.height / 2, id: 1 };
+    const tap = async () => {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    await tap();
+    await tap();
+    await page.waitForFunction(() => window.zenoblast.fullScreen);
+    assert.doesNotMatch(await page.evaluate(() => document.body.className), /fullscreen-mode/);
+    for (const id of ['touch-swipe', 'touch-fire', 'touch-pause'])
+        assert.ok(await page.isVisible('#' + id), id + ' stays');
+    await context.close();
+});
