@@ -93,7 +93,11 @@ TEST(Headless, FramesThatAllComeLatePlaySlowedNotFrozen)
         0);
     const JsonValue game = readJsonFile(dir / "game.json");
     EXPECT_EQ(game["scene"].string(), "GameScene");
-    EXPECT_FALSE(game["enemies"].array().empty() && game["wave"].number() == 1) << "nothing flew in";
+    // Frozen, every enemy would still wait in the queue it starts in.
+    int flownIn = 0;
+    for (const JsonValue& e : game["enemies"].array())
+        flownIn += e["state"].string() != "queued";
+    EXPECT_GE(flownIn, 36) << "the wave did not fly in";
 }
 
 TEST(Headless, ScriptedKeysMoveTheFighterAndFireAtMostTwoShots)
