@@ -5,10 +5,10 @@
 // finishes.
 
 #include "game/core/glow.h"
-#include "game/effects/overlay/gl_shader_overlay.h"
-#include "game/effects/overlay/offscreen_target.h"
+#include "host/overlay/gl_shader_overlay.h"
 #include "platform/gfx/mesh_layer.h"
 #include "platform/render/offscreen_context.h"
+#include "platform/render/offscreen_target.h"
 #include "platform/render/renderer.h"
 #include "platform/surface/key_value_store.h"
 #include "tests/support/reference_overlay.h"

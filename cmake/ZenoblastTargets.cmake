@@ -40,6 +40,9 @@ function(zb_add_test name)
         endif()
         set(ARG_LABEL ${ARG_LABELS})
     endif()
+    if(NOT ARG_LABEL IN_LIST ZB_TEST_LABELS)
+        return()
+    endif()
     # The browser build runs only the unit tests, under Node with the machine's files (the tests read the committed
     # assets and write temporary stores).
     if(EMSCRIPTEN AND NOT ARG_LABEL STREQUAL "unit")

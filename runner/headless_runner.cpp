@@ -1,23 +1,16 @@
 #include "runner/headless_runner.h"
 
-#include "game/core/constants.h"
-#include "game/effects/overlay/offscreen_target.h"
-#include "game/effects/overlay/overlay_presenter.h"
-#include "game/effects/overlay/shader_overlay.h"
-#include "game/host/startup.h"
+#include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_render.h"
-#include "platform/json/json_writer.h"
 #include "platform/render/offscreen_context.h"
+#include "platform/render/offscreen_target.h"
 #include "platform/render/png_writer.h"
-#include "platform/render/renderer.h"
-#include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
 #include "platform/surface/replacing_file.h"
 #include "runner/input_script.h"
-#include "runner/state_dump.h"
 
 #include <cerrno>
 #include <cmath>
@@ -42,53 +35,47 @@ std::uint64_t audioFramesAt(double seconds, int sampleRate)
     return static_cast<std::uint64_t>(std::llround(std::max(0.0, seconds) * sampleRate));
 }
 
-// GL for screenshots, made only when one is asked for. The screenshot is what the window would show: the
-// frame through the display overlay, which arrives 100 ms after the surface starts as it does in the window.
-struct Presenter
+// GL for screenshots, made only when one is asked for: a context without a window and a framebuffer standing in for
+// the window's game area.
+struct Picture
 {
     std::unique_ptr<OffscreenContext> context;
-    Renderer renderer;
-    std::unique_ptr<OffscreenTarget> output; // the window's game area
-    std::unique_ptr<OverlayPresenter> overlay; // goes first, while the context is still current
+    std::unique_ptr<OffscreenTarget> output;
 
-    bool init(Surface& surface, KeyValueStore& store, OverlayQuality quality, std::string* error)
+    bool init(HostFrame& frame, OverlayQuality quality, std::string* error)
     {
         context = OffscreenContext::create(error);
-        if (!context || !renderer.init(error))
+        if (!context || !frame.initGl(true, quality, error))
             return false;
         output = OffscreenTarget::create(Renderer::kFrameWidth, Renderer::kFrameHeight, error);
         if (!output)
             return false;
-        overlay = std::make_unique<OverlayPresenter>(surface, store, OverlayPresenter::ReadyCallback {}, quality);
-        overlay->prepare(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight,
-            { 0, 0, Renderer::kFrameWidth, Renderer::kFrameHeight });
+        frame.prepare(output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, fullArea());
         return true;
     }
 
-    void draw(const Surface& surface, double nowSec)
+    static OverlayViewport fullArea() { return { 0, 0, Renderer::kFrameWidth, Renderer::kFrameHeight }; }
+
+    void present(HostFrame& frame)
     {
-        renderer.drawFrame(surface.displayList(), surface.textures(), GameConstants.COLORS.BG);
-        overlay->show(renderer, output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, nowSec);
+        frame.present(output->framebuffer(), Renderer::kFrameWidth, Renderer::kFrameHeight, fullArea());
     }
 };
 
-void deliver(const ScriptedEvent& event, GameHost& host)
+void deliver(const ScriptedEvent& event, HostFrame& frame)
 {
     switch (event.action) {
     case ScriptedAction::Key:
-        if (event.down)
-            host.surface().keyDown(event.code);
-        else
-            host.surface().keyUp(event.code);
+        frame.key(event.code, event.down);
         break;
     case ScriptedAction::PadButton:
-        host.pads().button(event.pad, event.button, event.down);
+        frame.game().pads().button(event.pad, event.button, event.down);
         break;
     case ScriptedAction::PadStick:
-        host.pads().stick(event.pad, event.x, event.y);
+        frame.game().pads().stick(event.pad, event.x, event.y);
         break;
     case ScriptedAction::PadUnplug:
-        host.pads().unplug(event.pad);
+        frame.game().pads().unplug(event.pad);
         break;
     }
 }
@@ -114,7 +101,6 @@ int runHeadless(const CommandLine& options)
         input = std::move(*parsed);
     }
 
-    ManualClock clock;
     SeededRandom random = options.seed ? SeededRandom(*options.seed) : SeededRandom::fromOs();
     FileKeyValueStore store(
         options.storeDir.empty() ? FileKeyValueStore::defaultDirectory() : std::filesystem::path(options.storeDir));
@@ -144,42 +130,31 @@ int runHeadless(const CommandLine& options)
             return 1;
         }
     }
-    // Without a picture there is no GL and no overlay to draw, but the stored display mode still reaches the game
-    // (its CRT variants change how it plays), so a run's state does not depend on whether a screenshot was asked for.
-    ShaderOverlay modeOnly(store);
-    GameHost host(clock, random, store, audio, audioOutput, StartupOptions { options.scene == "ships" });
-    Surface& surface = host.surface();
-    if (options.scene == "game" || options.scene == "demo") {
-        Values data;
-        data.set("demo", options.scene == "demo");
-        data.set("wave", static_cast<double>(options.wave));
-        surface.startScene("GameScene", std::move(data));
-    }
+    Picture picture; // outlives the frame: the frame's GL objects go while its context is current
+    HostFrame frame(random, store, audio, audioOutput, StartupOptions { options.scene == "ships" });
+    if (options.scene == "game" || options.scene == "demo")
+        frame.startGame(options.wave, options.scene == "demo");
 
-    Presenter presenter;
-    if (!options.screenshot.empty()) {
+    const bool drawn = !options.screenshot.empty();
+    if (drawn) {
         std::string error;
         OverlayQuality quality = OverlayQuality::Automatic;
         parseOverlayQuality(options.quality, &quality);
-        if (!presenter.init(surface, store, quality, &error)) {
+        if (!picture.init(frame, quality, &error)) {
             std::fprintf(stderr, "zenoblast: no GL for the screenshot: %s\n", error.c_str());
             return 1;
         }
-    } else {
-        surface.after(OverlayPresenter::kCreationDelayMs,
-            [&surface, &modeOnly] { publishShaderOverlay(surface.registry(), &modeOnly); });
     }
 
     std::size_t nextEvent = 0;
     bool audioFailed = false;
-    for (int frame = 0; frame < frames; ++frame) {
-        for (; nextEvent < input.events.size() && input.events[nextEvent].frame == frame; ++nextEvent) {
-            deliver(input.events[nextEvent], host);
+    for (int step = 0; step < frames; ++step) {
+        for (; nextEvent < input.events.size() && input.events[nextEvent].frame == step; ++nextEvent) {
+            deliver(input.events[nextEvent], frame);
         }
-        clock.advance(options.dtMs);
-        host.refresh(options.dtMs);
+        frame.advance(options.dtMs);
         if (recordAudio && !audioFailed) {
-            const std::uint64_t due = audioFramesAt((frame + 1) * options.dtMs / 1000.0, audio.sampleRate());
+            const std::uint64_t due = audioFramesAt((step + 1) * options.dtMs / 1000.0, audio.sampleRate());
             if (due > audioFramesWritten) {
                 const auto count = static_cast<std::size_t>(due - audioFramesWritten);
                 block.resize(count * AudioGraph::CHANNELS);
@@ -189,16 +164,16 @@ int runHeadless(const CommandLine& options)
                 audioFailed = !wav.append(block);
             }
         }
-        if (!options.screenshot.empty() && frame >= frames - kFramesDrawnBeforeScreenshot)
-            presenter.draw(surface, clock.nowMs() / 1000.0);
+        if (drawn && step >= frames - kFramesDrawnBeforeScreenshot)
+            picture.present(frame);
     }
 
     int status = 0;
-    if (!options.screenshot.empty()) {
+    if (drawn) {
         if (frames == 0)
-            presenter.draw(surface, clock.nowMs() / 1000.0);
+            picture.present(frame);
         std::string error;
-        const std::vector<std::uint8_t> pixels = presenter.output->readPixels();
+        const std::vector<std::uint8_t> pixels = picture.output->readPixels();
         if (!writePng(options.screenshot, Renderer::kFrameWidth, Renderer::kFrameHeight, pixels, &error)) {
             std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
             status = 1;
@@ -210,7 +185,7 @@ int runHeadless(const CommandLine& options)
     }
     if (!options.dumpState.empty()) {
         std::string error;
-        if (!replaceFileContents(options.dumpState, dumpState(surface, frames), &error)) {
+        if (!replaceFileContents(options.dumpState, frame.dumpState(), &error)) {
             std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
             status = 1;
         }

@@ -3,13 +3,11 @@
 // exits with status 1 when any invariant broke. scripts/soak.sh runs it; CI runs a short one.
 
 #include "game/core/constants.h"
-#include "game/effects/overlay/overlay_presenter.h"
 #include "game/effects/overlay/shader_overlay.h"
-#include "game/host/startup.h"
 #include "game/play/game_scene.h"
+#include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
-#include "platform/surface/clock.h"
 #include "platform/surface/keyboard.h"
 #include "platform/surface/random.h"
 
@@ -75,22 +73,18 @@ public:
 
     void run(double seconds)
     {
-        GameHost host(m_clock, m_random, m_store, m_audio, m_silence, StartupOptions {});
+        HostFrame host(m_random, m_store, m_audio, m_silence);
         Surface& surface = host.surface();
-        ShaderOverlay mode(m_store);
-        surface.after(
-            OverlayPresenter::kCreationDelayMs, [&surface, &mode] { publishShaderOverlay(surface.registry(), &mode); });
 
         const long long frames = std::llround(seconds * 1000.0 / m_dtMs);
         for (long long frame = 0; frame < frames; ++frame) {
             const Scene* scene = surface.currentScene();
             const bool inGame = scene && scene->key() == GameScene::KEY;
             if (inGame)
-                playFrame(surface, *static_cast<const GameScene*>(scene));
+                playFrame(host, static_cast<const GameScene*>(scene)->snapshot());
             else
-                titleFrame(surface);
-            m_clock.advance(m_dtMs);
-            host.refresh(m_dtMs);
+                titleFrame(host);
+            host.advance(m_dtMs);
             m_frame = frame;
             check(surface);
             if (frame % std::llround(600000.0 / m_dtMs) == 0) // every ten simulated minutes
@@ -105,65 +99,60 @@ public:
     long long bestScore() const { return m_best; }
 
 private:
-    void press(Surface& surface, int code, bool down)
+    void press(HostFrame& host, int code, bool down)
     {
         if (down == m_held[code])
             return;
         m_held[code] = down;
-        if (down)
-            surface.keyDown(code);
-        else
-            surface.keyUp(code);
+        host.key(code, down);
     }
 
     // On the title: every other time wait, as a player would not, for the attract demo; otherwise start a game.
-    void titleFrame(Surface& surface)
+    void titleFrame(HostFrame& host)
     {
-        releaseAll(surface);
+        releaseAll(host);
         m_titleSec += m_dtMs / 1000.0;
         if (m_nextIsGame && m_titleSec > 2) {
-            press(surface, KeyCode::Enter, true);
+            press(host, KeyCode::Enter, true);
             ++m_totals.games;
             m_titleSec = 0;
         } else if (!m_nextIsGame && m_titleSec > 12) {
             // No demo came on its own: start one as the title screen does.
-            Values data;
-            data.set("demo", true);
-            surface.startScene("GameScene", std::move(data));
+            host.startGame(1, true);
             m_titleSec = 0;
         }
     }
 
     // A restless player: steers for a random while, fires in bursts, pauses now and then, and goes back to the
     // title after game over.
-    void playFrame(Surface& surface, const GameScene& game)
+    void playFrame(HostFrame& host, const GameScene::Snapshot& game)
     {
         m_titleSec = 0;
-        if (game._demoMode)
+        if (game.demo)
             return;
         if (game.gameOver) {
-            releaseAll(surface);
-            if (game.gameOverTimer > GameScene::GAME_OVER_KEY_DELAY_S + 0.5)
-                press(surface, KeyCode::Enter, true);
+            releaseAll(host);
+            if (game.gameOverTimerS > GameScene::GAME_OVER_KEY_DELAY_S + 0.5)
+                press(host, KeyCode::Enter, true);
             return;
         }
-        press(surface, KeyCode::Enter, false);
+        press(host, KeyCode::Enter, false);
         m_steerLeftMs -= m_dtMs;
         if (m_steerLeftMs <= 0) {
             m_steerLeftMs = 200 + m_player.next() * 1800;
             const double pick = m_player.next();
-            press(surface, KeyCode::Left, pick < 0.35);
-            press(surface, KeyCode::Right, pick >= 0.35 && pick < 0.7);
+            press(host, KeyCode::Left, pick < 0.35);
+            press(host, KeyCode::Right, pick >= 0.35 && pick < 0.7);
         }
-        press(surface, KeyCode::Space, m_player.next() < 0.5);
+        press(host, KeyCode::Space, m_player.next() < 0.5);
         // A pause now and then, resumed by the next press.
-        press(surface, KeyCode::Escape, m_player.next() < 0.0005);
+        press(host, KeyCode::Escape, m_player.next() < 0.0005);
     }
 
-    void releaseAll(Surface& surface)
+    void releaseAll(HostFrame& host)
     {
         for (const int code : { KeyCode::Left, KeyCode::Right, KeyCode::Space, KeyCode::Enter, KeyCode::Escape })
-            press(surface, code, false);
+            press(host, code, false);
     }
 
     void broken(const char* what, double value)
@@ -183,11 +172,11 @@ private:
         m_lastScene = key;
         if (key != GameScene::KEY)
             return;
-        const auto& game = *static_cast<const GameScene*>(scene);
+        const GameScene::Snapshot game = static_cast<const GameScene*>(scene)->snapshot();
         if (newGame) {
             m_lastScore = 0;
             m_gameOverSeen = false;
-            m_totals.demos += game._demoMode;
+            m_totals.demos += game.demo;
         }
         const auto& k = GameConstants;
         const Player& p = game.player;
@@ -204,26 +193,26 @@ private:
         if (!(game.riskMultiplier >= 1 && game.riskMultiplier <= 3))
             broken("risk multiplier outside 1..3", game.riskMultiplier);
 
-        const auto& enemies = game.waveSystem->enemies;
+        const auto& enemies = game.enemies;
         if (enemies.size() > kMaxEnemies)
             broken("enemy list unbounded", static_cast<double>(enemies.size()));
         for (const Enemy& e : enemies)
             if (e.alive && !(std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z)))
                 broken("enemy position not finite", e.x);
-        const auto& shots = game.bulletManager.bullets;
+        const auto& shots = game.shots;
         if (shots.size() > kMaxShots)
             broken("shot list unbounded", static_cast<double>(shots.size()));
         for (const Bullet& b : shots)
             if (b.alive && !(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z)))
                 broken("shot position not finite", b.x);
-        if (game.waveSystem->capturedShips.size() > kMaxCapturedShips)
-            broken("captured ship list unbounded", static_cast<double>(game.waveSystem->capturedShips.size()));
-        if (game._floatingTexts.size() > kMaxFloatingTexts)
-            broken("floating text list unbounded", static_cast<double>(game._floatingTexts.size()));
+        if (game.capturedShips > kMaxCapturedShips)
+            broken("captured ship list unbounded", static_cast<double>(game.capturedShips));
+        if (game.floatingTexts > kMaxFloatingTexts)
+            broken("floating text list unbounded", static_cast<double>(game.floatingTexts));
 
         m_totals.maxEnemies = std::max(m_totals.maxEnemies, enemies.size());
         m_totals.maxShots = std::max(m_totals.maxShots, shots.size());
-        m_totals.maxWave = std::max(m_totals.maxWave, game.waveSystem->waveNumber);
+        m_totals.maxWave = std::max(m_totals.maxWave, game.wave);
         m_totals.bestScore = std::max(m_totals.bestScore, game.score);
         if (game.gameOver && !m_gameOverSeen) {
             m_gameOverSeen = true;
@@ -232,7 +221,6 @@ private:
     }
 
     std::uint64_t m_seed;
-    ManualClock m_clock;
     SeededRandom m_random;
     SeededRandom m_player; // the random player's own source, apart from the game's
     MemoryKeyValueStore m_store;

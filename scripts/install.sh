@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    build-essential cmake ninja-build pkg-config git ccache clang-format
+    build-essential cmake ninja-build pkg-config git ccache clang-format python3
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # desktop shell

@@ -52,9 +52,8 @@ int pageKeyCode(int qtKey)
     }
 }
 
-GameView::GameView(GameHost& host, KeyValueStore& store)
-    : m_host(host)
-    , m_store(store)
+GameView::GameView(HostFrame& frame)
+    : m_frame(frame)
 {
     m_monotonic.start();
     m_nextFrame.setSingleShot(true);
@@ -67,8 +66,7 @@ GameView::~GameView()
 {
     // The renderer's and the overlay's GL objects belong to this window's context.
     makeCurrent();
-    m_overlay.reset();
-    m_renderer.reset();
+    m_frame.releaseGl();
     doneCurrent();
 }
 
@@ -99,7 +97,7 @@ void GameView::failGl(const std::string& message)
     std::fprintf(stderr, "zenoblast: %s\n", message.c_str());
     std::fflush(stderr);
     m_glFailed = true;
-    m_host.overlayReady(nullptr);
+    m_frame.game().overlayReady(nullptr);
     // The program ends rather than show an empty window.
     QMetaObject::invokeMethod(
         qGuiApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
@@ -107,14 +105,9 @@ void GameView::failGl(const std::string& message)
 
 void GameView::initializeGL()
 {
-    m_renderer = std::make_unique<Renderer>();
     std::string error;
-    m_glReady = m_renderer->init(&error);
-    if (m_glReady) {
-        m_overlay = std::make_unique<OverlayPresenter>(
-            m_host.surface(), m_store, [this](GlShaderOverlay* overlay) { m_host.overlayReady(overlay); },
-            m_overlayQuality);
-    } else {
+    m_glReady = m_frame.initGl(true, m_overlayQuality, &error);
+    if (!m_glReady) {
         // The GL check made sure of a GL that can run the game; a driver that still cannot build the programs is
         // told the same way.
         failGl("the OpenGL driver cannot build the game's shaders: " + error);
@@ -137,7 +130,7 @@ void GameView::paintGL()
         // and the game's clock does not count the time.
         const double warmStartMs = nowMs();
         const qreal ratio = devicePixelRatio();
-        m_overlay->prepare(*m_renderer, defaultFramebufferObject(), width(), height(),
+        m_frame.prepare(defaultFramebufferObject(), width(), height(),
             { 0, 0, static_cast<int>(width() * ratio), static_cast<int>(height() * ratio) });
         m_overlayWarm = true;
         m_lastFrameMs += nowMs() - warmStartMs;
@@ -146,15 +139,14 @@ void GameView::paintGL()
     m_pacer.frameStarted(startMs);
     const double elapsedMs = m_lastFrameMs < 0.0 ? 0.0 : startMs - m_lastFrameMs;
     m_lastFrameMs = startMs;
-    // The overlay is made in a surface timer, so the context must be current while the surface refreshes: it is,
+    // The overlay is made in a surface timer, so the context must be current while the frame advances: it is,
     // inside paintGL.
-    m_host.refresh(elapsedMs);
+    m_frame.advance(elapsedMs);
     if (m_glReady) {
-        m_renderer->drawFrame(m_host.surface().displayList(), m_host.surface().textures(), GameConstants.COLORS.BG);
         const qreal ratio = devicePixelRatio();
         const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
         const DisplaySize natural { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
-        const DesktopShellLink* link = m_host.shellLink();
+        const DesktopShellLink* link = m_frame.game().shellLink();
         const FullScreenHandling* fullScreen = link ? link->fullScreen() : nullptr;
         const GameArea area = placeGameArea(width(), height(), fullScreen ? fullScreen->pictureSize() : natural);
         QOpenGLFunctions* gl = context()->functions();
@@ -171,8 +163,7 @@ void GameView::paintGL()
             device(area.height) };
         // Processed at the screen's own pixels, not the logical ones: on a high-density screen the display's fine
         // detail (the CRT's grille and scanlines, the glow's grain) stays one device pixel wide.
-        m_overlay->show(*m_renderer, defaultFramebufferObject(), viewport.width, viewport.height,
-            m_host.surface().clock().nowMs() / 1000.0, viewport);
+        m_frame.present(defaultFramebufferObject(), viewport.width, viewport.height, viewport);
         if (fullScreen && fullScreen->hint().visible())
             paintHint();
     }
@@ -216,14 +207,14 @@ void GameView::frameShown()
 
 void GameView::paintHint()
 {
-    const FullScreenHandling* fullScreen = m_host.shellLink()->fullScreen();
+    const FullScreenHandling* fullScreen = m_frame.game().shellLink()->fullScreen();
     // Qt uploads its glyph cache with GL's default row alignment; the game's text leaves it at 1, which would
     // garble every glyph Qt uploads after it.
     QOpenGLFunctions* gl = context()->functions();
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     QPainter painter(this);
-    paintFullScreenHint(painter, size(), m_hintFamily, fullScreen->hint().opacity(m_host.surface().clock().nowMs()));
+    paintFullScreenHint(painter, size(), m_hintFamily, fullScreen->hint().opacity(m_frame.clock().nowMs()));
 }
 
 void GameView::saveScreenshot()
@@ -251,9 +242,9 @@ bool GameView::handleKey(const QKeyEvent& event)
     if (event.type() == QEvent::KeyPress) {
         // X11 sends a held key as press/release pairs marked auto-repeat: the presses reach key-down listeners (the
         // pause toggles on every key-down), the releases are dropped so the key stays held.
-        m_host.surface().keyDown(code, event.isAutoRepeat());
+        m_frame.key(code, true, event.isAutoRepeat());
     } else if (!event.isAutoRepeat()) {
-        m_host.surface().keyUp(code);
+        m_frame.key(code, false);
     }
     return true;
 }
@@ -272,15 +263,12 @@ void GameView::keyReleaseEvent(QKeyEvent* event)
 
 void GameView::releaseKeys()
 {
-    for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up, KeyCode::Right,
-             KeyCode::Down, KeyCode::Z, KeyCode::Shift })
-        if (m_host.surface().keyboard().addKey(code).isDown())
-            m_host.surface().keyUp(code);
+    m_frame.releaseKeys();
 }
 
-GameWidget::GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent)
+GameWidget::GameWidget(HostFrame& frame, QWidget* parent)
     : QWidget(parent)
-    , m_view(new GameView(host, store))
+    , m_view(new GameView(frame))
     , m_container(QWidget::createWindowContainer(m_view, this))
 {
     auto* layout = new QVBoxLayout(this);

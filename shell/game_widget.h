@@ -1,8 +1,6 @@
 #pragma once
 
-#include "game/effects/overlay/overlay_presenter.h"
-#include "game/host/startup.h"
-#include "platform/render/renderer.h"
+#include "host/host_frame.h"
 #include "platform/surface/frame_pacer.h"
 
 #include <QElapsedTimer>
@@ -16,8 +14,8 @@
 
 namespace zb {
 
-// The GL window the game is drawn in: owns the context the renderer draws in, drives the game once per display
-// refresh with the elapsed milliseconds, and turns key events into the page's key codes.
+// The GL window the game is drawn in: owns the context the host frame draws in, advances the frame once per display
+// refresh by the elapsed milliseconds of its own monotonic clock, and turns key events into the page's key codes.
 //
 // A window of its own swaps its buffer straight to the screen; a GL widget would draw into a texture that the
 // widget window then copies to the screen, two more full-window passes each frame on a software rasteriser.
@@ -31,7 +29,7 @@ namespace zb {
 class GameView final : public QOpenGLWindow
 {
 public:
-    GameView(GameHost& host, KeyValueStore& store);
+    explicit GameView(HostFrame& frame);
     ~GameView() override;
 
     void setFrameLimit(int frames) { m_frameLimit = frames; }
@@ -73,10 +71,7 @@ private:
     void saveScreenshot();
     void paintHint();
 
-    GameHost& m_host;
-    KeyValueStore& m_store;
-    std::unique_ptr<Renderer> m_renderer;
-    std::unique_ptr<OverlayPresenter> m_overlay; // the vector or CRT look; raw frames until it exists
+    HostFrame& m_frame;
     bool m_glReady = false;
     std::function<std::optional<std::string>()> m_glCheck; // until asked
     bool m_glFailed = false;
@@ -102,7 +97,7 @@ private:
 class GameWidget final : public QWidget
 {
 public:
-    GameWidget(GameHost& host, KeyValueStore& store, QWidget* parent = nullptr);
+    explicit GameWidget(HostFrame& frame, QWidget* parent = nullptr);
 
     // Closes the window after this many refreshes (for tests that drive the real window).
     void setFrameLimit(int frames) { m_view->setFrameLimit(frames); }

@@ -1,14 +1,12 @@
-#include "game/host/startup.h"
+#include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/pad/sdl_gamepads.h"
 #include "platform/surface/background.h"
-#include "platform/surface/clock.h"
 #include "platform/surface/file_key_value_store.h"
 #include "platform/surface/random.h"
 #include "platform/surface/replacing_file.h"
 #include "runner/command_line.h"
 #include "runner/headless_runner.h"
-#include "runner/state_dump.h"
 #include "shell/app_description.h"
 #include "shell/display_menu.h"
 #include "shell/game_widget.h"
@@ -85,14 +83,15 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         return answer;
     });
 
-    zb::SteadyClock clock;
     zb::SeededRandom random = options.seed ? zb::SeededRandom(*options.seed) : zb::SeededRandom::fromOs();
     zb::FileKeyValueStore store(
         options.storeDir.empty() ? zb::FileKeyValueStore::defaultDirectory() : std::filesystem::path(options.storeDir));
     zb::AudioGraph audio;
     const std::unique_ptr<zb::AudioOutput> audioOutput = zb::createQtAudioOutput(audio);
-    zb::GameHost host(
-        clock, random, store, audio, *audioOutput, zb::StartupOptions { options.ships, &bridge, &shellWindow });
+    // The game on the window's frame: the window advances it by the time between its display refreshes.
+    zb::HostFrame frame(
+        random, store, audio, *audioOutput, zb::StartupOptions { options.ships, &bridge, &shellWindow });
+    zb::GameHost& host = frame.game();
     shellWindow.setResizeListener([&host] {
         if (zb::DesktopShellLink* link = host.shellLink())
             link->windowResized();
@@ -110,15 +109,10 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         if (state != Qt::ApplicationActive)
             host.pauseForFocusLoss();
     });
-    if (options.wave > 1) {
-        // Practice from a later wave: the title screen's start still gives wave 1, this goes straight in.
-        zb::Values data;
-        data.set("demo", false);
-        data.set("wave", static_cast<double>(options.wave));
-        host.surface().startScene("GameScene", std::move(data));
-    }
+    if (options.wave > 1)
+        frame.startGame(options.wave); // practice from a later wave
 
-    auto* game = new zb::GameWidget(host, store, &window);
+    auto* game = new zb::GameWidget(frame, &window);
     // The window shows while the GL check goes on; its first paint waits for the answer. Qt's fatal errors are
     // said in one line until then, since the check's context is still being made.
     game->setGlCheck([&glCheck, &startingUp] {
@@ -157,7 +151,6 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         window.show();
     game->setFocus();
     int status = app.exec();
-    const int framesRun = game->framesRun();
     const bool drew = !game->glFailed();
     if (game->screenshotFailed() || !drew)
         status = 1;
@@ -173,7 +166,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     delete game;
     if (drew && !options.dumpState.empty()) {
         std::string error;
-        if (!zb::replaceFileContents(options.dumpState, zb::dumpState(host.surface(), framesRun), &error)) {
+        if (!zb::replaceFileContents(options.dumpState, frame.dumpState(), &error)) {
             std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
             return 1;
         }

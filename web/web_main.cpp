@@ -3,16 +3,11 @@
 // zb_start; everything it needs afterwards from the game goes through the other zb_ functions below.
 
 #include "game/core/constants.h"
-#include "game/effects/overlay/overlay_presenter.h"
+#include "game/core/registry_keys.h"
 #include "game/effects/overlay/overlay_quality.h"
-#include "game/effects/overlay/shader_overlay.h"
-#include "game/host/startup.h"
+#include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
-#include "platform/render/renderer.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/keyboard.h"
 #include "platform/surface/random.h"
-#include "runner/state_dump.h"
 #include "web/local_storage_store.h"
 #include "web/web_audio_output.h"
 
@@ -28,34 +23,6 @@ namespace zb {
 namespace {
 
 constexpr const char* kCanvas = "#game-canvas";
-
-// Wall time from the browser's performance clock, counted from the page's start.
-class BrowserClock final : public Clock
-{
-public:
-    double nowMs() const override { return emscripten_get_now() - m_start; }
-
-private:
-    double m_start = emscripten_get_now();
-};
-
-bool isGameKey(int code)
-{
-    switch (code) {
-    case KeyCode::Enter:
-    case KeyCode::Shift:
-    case KeyCode::Escape:
-    case KeyCode::Space:
-    case KeyCode::Left:
-    case KeyCode::Up:
-    case KeyCode::Right:
-    case KeyCode::Down:
-    case KeyCode::Z:
-        return true;
-    default:
-        return false;
-    }
-}
 
 struct PageOptions
 {
@@ -73,19 +40,8 @@ public:
         : m_options(options)
         , m_random(SeededRandom::fromOs())
         , m_output(m_audio)
-        , m_modeOnly(m_store)
+        , m_frame(m_random, m_store, m_audio, m_output, pageStartup(options))
     {
-        Clock& clock = options.stepped ? static_cast<Clock&>(m_manualClock) : m_browserClock;
-        StartupOptions startup;
-        startup.viewerFirst = options.viewerFirst;
-        startup.loadIntro = false; // the page decodes it with the browser's decoder and hands it over
-        m_host = std::make_unique<GameHost>(clock, m_random, m_store, m_audio, m_output, startup);
-    }
-
-    ~Page()
-    {
-        m_presenter.reset();
-        m_renderer.reset();
     }
 
     bool initGl()
@@ -104,44 +60,21 @@ public:
             std::printf("[GAME] no WebGL context\n");
             return false;
         }
-        m_renderer = std::make_unique<Renderer>();
         std::string error;
-        if (!m_renderer->init(&error)) {
+        if (!m_frame.initGl(m_options.overlay, m_options.quality, &error)) {
             std::printf("[GAME] the renderer could not start: %s\n", error.c_str());
-            m_renderer.reset();
             return false;
-        }
-        if (m_options.overlay) {
-            m_presenter = std::make_unique<OverlayPresenter>(m_host->surface(), m_store, nullptr, m_options.quality);
-        } else {
-            Surface& surface = m_host->surface();
-            surface.after(OverlayPresenter::kCreationDelayMs,
-                [this, &surface] { publishShaderOverlay(surface.registry(), &m_modeOnly); });
         }
         return true;
     }
 
-    void refresh(double elapsedMs)
-    {
-        if (m_options.stepped)
-            m_manualClock.advance(elapsedMs);
-        m_host->refresh(elapsedMs);
-        ++m_frames;
-    }
-
+    // The picture over the whole canvas.
     void draw()
     {
-        if (!m_renderer)
-            return;
-        Surface& surface = m_host->surface();
-        m_renderer->drawFrame(surface.displayList(), surface.textures(), GameConstants.COLORS.BG);
         int width = 0, height = 0;
         emscripten_get_canvas_element_size(kCanvas, &width, &height);
-        const int w = static_cast<int>(GameConstants.WIDTH), h = static_cast<int>(GameConstants.HEIGHT);
-        if (m_presenter)
-            m_presenter->show(*m_renderer, 0, w, h, surface.clock().nowMs() / 1000.0, { 0, 0, width, height });
-        else
-            m_renderer->present(0, 0, 0, width, height);
+        m_frame.present(
+            0, static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT), { 0, 0, width, height });
     }
 
     // One animation frame: the time since the last one, then the picture.
@@ -149,57 +82,29 @@ public:
     {
         const double elapsed = m_lastFrameMs ? timeMs - *m_lastFrameMs : 0.0;
         m_lastFrameMs = timeMs;
-        refresh(elapsed);
+        m_frame.advance(elapsed);
         draw();
     }
 
-    void key(int code, bool down, bool repeat)
-    {
-        if (down)
-            m_host->surface().keyDown(code, repeat);
-        else
-            m_host->surface().keyUp(code);
-    }
-
-    // Keys released while the page had no focus never arrive: let go of every held key.
-    void releaseKeys()
-    {
-        for (const int code : { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up,
-                 KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift })
-            if (m_host->surface().keyboard().addKey(code).isDown())
-                m_host->surface().keyUp(code);
-    }
-
-    // The display mode as the overlay has it, or as stored while the overlay does not exist yet.
-    ShaderOverlay& displayMode()
-    {
-        if (m_presenter && m_presenter->overlay())
-            return *m_presenter->overlay();
-        return m_modeOnly;
-    }
-
-    // True while the overlay draws its light level (pinned, or chosen by the automatic level).
-    bool lightDisplay() { return m_presenter && m_presenter->overlay() && m_presenter->overlay()->lightActive(); }
-
-    GameHost& host() { return *m_host; }
-    int frames() const { return m_frames; }
-    const PageOptions& options() const { return m_options; }
+    HostFrame& frame() { return m_frame; }
 
 private:
+    static StartupOptions pageStartup(const PageOptions& options)
+    {
+        StartupOptions startup;
+        startup.viewerFirst = options.viewerFirst;
+        startup.loadIntro = false; // the page decodes it with the browser's decoder and hands it over
+        return startup;
+    }
+
     PageOptions m_options;
-    BrowserClock m_browserClock;
-    ManualClock m_manualClock;
     SeededRandom m_random;
     LocalStorageKeyValueStore m_store;
     AudioGraph m_audio;
     WebAudioOutput m_output;
-    ShaderOverlay m_modeOnly; // the stored mode, before the overlay exists or without one
-    std::unique_ptr<GameHost> m_host;
+    HostFrame m_frame;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
-    std::unique_ptr<Renderer> m_renderer;
-    std::unique_ptr<OverlayPresenter> m_presenter;
     std::optional<double> m_lastFrameMs;
-    int m_frames = 0;
 };
 
 Page* g_page = nullptr; // lives as long as the page
@@ -215,14 +120,14 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*)
     const int code = static_cast<int>(event->keyCode);
     if (!isGameKey(code))
         return EM_FALSE;
-    g_page->key(code, eventType == EMSCRIPTEN_EVENT_KEYDOWN, event->repeat);
+    g_page->frame().key(code, eventType == EMSCRIPTEN_EVENT_KEYDOWN, event->repeat);
     // The page must not scroll on arrows and Space while the game takes them.
     return EM_TRUE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*)
 {
-    g_page->releaseKeys();
+    g_page->frame().releaseKeys();
     return EM_FALSE;
 }
 
@@ -259,7 +164,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_step(int frames, double dtMs)
     if (!g_page)
         return;
     for (int i = 0; i < frames; ++i)
-        g_page->refresh(dtMs);
+        g_page->frame().advance(dtMs);
     g_page->draw();
 }
 
@@ -267,7 +172,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_step(int frames, double dtMs)
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_dump_state()
 {
     static std::string text;
-    text = g_page ? zb::dumpState(g_page->host().surface(), g_page->frames()) : "{}";
+    text = g_page ? g_page->frame().dumpState() : "{}";
     return text.c_str();
 }
 
@@ -277,42 +182,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_touch_x(double x)
     if (!g_page)
         return;
     if (x == x)
-        g_page->host().surface().registry().set("touchX", x);
+        g_page->frame().surface().registry().set(zb::kTouchXKey, x);
     else
-        g_page->host().surface().registry().set("touchX", std::optional<double>());
+        g_page->frame().surface().registry().set(zb::kTouchXKey, std::optional<double>());
 }
 
 // The steering target the game reads: a number, or NaN while there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE double zb_touch_x()
 {
-    const std::optional<double> x = g_page ? g_page->host().surface().registry().number("touchX") : std::nullopt;
+    const std::optional<double> x = g_page ? g_page->frame().surface().registry().number(zb::kTouchXKey) : std::nullopt;
     return x ? *x : std::nan("");
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_get_shader_name()
 {
     static std::string name;
-    name = g_page ? std::string(g_page->displayMode().getShaderName()) : "vector";
+    name = g_page ? std::string(g_page->frame().displayMode().getShaderName()) : "vector";
     return name.c_str();
 }
 
 // 1 while the vector display draws at its light level.
 extern "C" EMSCRIPTEN_KEEPALIVE int zb_light_display()
 {
-    return g_page && g_page->lightDisplay() ? 1 : 0;
+    return g_page && g_page->frame().lightDisplay() ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_shader(const char* name)
 {
     if (g_page)
-        g_page->displayMode().setShader(name);
+        g_page->frame().displayMode().setShader(name);
 }
 
 // The page's first gesture: sound may start now.
 extern "C" EMSCRIPTEN_KEEPALIVE void zb_audio_unlock()
 {
     if (g_page)
-        g_page->host().sound().init();
+        g_page->frame().game().sound().init();
 }
 
 // The intro music as the browser decoded it: `channels` planar channels of `frames` floats each at `sampleRate`.
@@ -325,5 +230,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_intro(const float* samples, int chan
     buffer.sampleRate = sampleRate;
     buffer.frames = static_cast<std::size_t>(frames);
     buffer.samples.assign(samples, samples + static_cast<std::size_t>(channels) * buffer.frames);
-    g_page->host().sound().setIntro(buffer);
+    g_page->frame().game().sound().setIntro(buffer);
 }

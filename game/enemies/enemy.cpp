@@ -24,22 +24,6 @@ constexpr std::array<std::string_view, 9> TYPE_NAMES = {
     "boss",
 };
 
-constexpr std::array<std::string_view, 13> STATE_NAMES = {
-    "queued",
-    "entering",
-    "holding",
-    "pre_dive",
-    "diving",
-    "returning",
-    "re-entering",
-    "tractor_diving",
-    "tractor_beaming",
-    "tractor_capturing",
-    "tractor_returning",
-    "dead",
-    "exited",
-};
-
 // Adds to each channel, holding it within 0..255.
 bool outsideMargin(const Point3& p)
 {
@@ -65,11 +49,6 @@ std::optional<EnemyType> enemyTypeFromName(std::string_view name)
         if (typeName(type) == name)
             return type;
     return std::nullopt;
-}
-
-std::string_view stateName(EnemyState state)
-{
-    return STATE_NAMES[static_cast<std::size_t>(state)];
 }
 
 Enemy::Enemy(EnemyType enemyType, int formationRow, int formationCol, Random& random)
@@ -108,28 +87,6 @@ Color Enemy::color() const
 Color Enemy::color2() const
 {
     return shade(m_baseColor2);
-}
-
-bool isDivingState(EnemyState state)
-{
-    switch (state) {
-    case EnemyState::Diving:
-    case EnemyState::TractorDiving:
-    case EnemyState::TractorBeaming:
-    case EnemyState::TractorCapturing:
-        return true;
-    case EnemyState::Queued:
-    case EnemyState::Entering:
-    case EnemyState::Holding:
-    case EnemyState::PreDive:
-    case EnemyState::Returning:
-    case EnemyState::ReEntering:
-    case EnemyState::TractorReturning:
-    case EnemyState::Dead:
-    case EnemyState::Exited:
-        return false;
-    }
-    return false;
 }
 
 double Enemy::phantomWave() const

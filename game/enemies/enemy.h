@@ -4,6 +4,7 @@
 #include "platform/gfx/color.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -53,12 +54,63 @@ enum class EnemyState {
     Exited,
 };
 
-// "queued", "entering", "holding", "pre_dive", "diving", "returning", "re-entering", "tractor_diving",
-// "tractor_beaming", "tractor_capturing", "tractor_returning", "dead", "exited".
-std::string_view stateName(EnemyState state);
+// What each state means to the rest of the game, one row per state in the order of EnemyState, so a new state is
+// decided in one place for every rule that asks about it.
+struct EnemyStateTraits
+{
+    EnemyState state;
+    std::string_view name; // in the state dump
+    bool diving; // a kill here scores the diving value
+    bool inFormation; // counts as in place in the formation, which closes up when few are
+    bool canRam; // flying free, so it can run into the fighter
+    bool tractorRun; // out on a boss's tractor run, from the dive to the return
+    bool tractorApproach; // diving at the fighter with the beam, or beaming: one boss at a time does
+    bool incoming; // on an entrance or dive path towards the field: drawn banked, worth more to the autopilot
+};
+
+// clang-format off
+inline constexpr std::array<EnemyStateTraits, 13> ENEMY_STATE_TRAITS = {{
+    // state                         name                 diving inForm canRam tractor approach incoming
+    { EnemyState::Queued,            "queued",            false, false, false, false,  false,   false },
+    { EnemyState::Entering,          "entering",          false, false, false, false,  false,   true  },
+    { EnemyState::Holding,           "holding",           false, true,  false, false,  false,   false },
+    { EnemyState::PreDive,           "pre_dive",          false, true,  true,  false,  false,   false },
+    { EnemyState::Diving,            "diving",            true,  false, true,  false,  false,   true  },
+    { EnemyState::Returning,         "returning",         false, true,  true,  false,  false,   false },
+    { EnemyState::ReEntering,        "re-entering",       false, true,  true,  false,  false,   false },
+    { EnemyState::TractorDiving,     "tractor_diving",    true,  false, true,  true,   true,    false },
+    { EnemyState::TractorBeaming,    "tractor_beaming",   true,  false, false, true,   true,    false },
+    { EnemyState::TractorCapturing,  "tractor_capturing", true,  false, true,  true,   true,    false },
+    { EnemyState::TractorReturning,  "tractor_returning", false, false, true,  true,   false,   false },
+    { EnemyState::Dead,              "dead",              false, false, true,  false,  false,   false },
+    { EnemyState::Exited,            "exited",            false, false, true,  false,  false,   false },
+}};
+// clang-format on
+
+constexpr bool enemyStateTraitsInOrder()
+{
+    for (std::size_t i = 0; i < ENEMY_STATE_TRAITS.size(); ++i)
+        if (static_cast<std::size_t>(ENEMY_STATE_TRAITS[i].state) != i)
+            return false;
+    return true;
+}
+static_assert(enemyStateTraitsInOrder(), "ENEMY_STATE_TRAITS has one row per EnemyState, in the enum's order");
+
+constexpr const EnemyStateTraits& traitsOf(EnemyState state)
+{
+    return ENEMY_STATE_TRAITS[static_cast<std::size_t>(state)];
+}
+
+constexpr std::string_view stateName(EnemyState state)
+{
+    return traitsOf(state).name;
+}
 
 // The states in which an enemy counts as diving: a kill in one of them scores the diving value.
-bool isDivingState(EnemyState state);
+constexpr bool isDivingState(EnemyState state)
+{
+    return traitsOf(state).diving;
+}
 
 struct Enemy
 {
@@ -112,6 +164,7 @@ struct Enemy
     Color color2() const; // accent line colour, recomputed on each read
     bool isPreDive() const { return state == EnemyState::PreDive; }
     bool isDiving() const { return isDivingState(state); }
+    const EnemyStateTraits& traits() const { return traitsOf(state); }
     bool isBeaming() const { return state == EnemyState::TractorBeaming; }
     bool isTargetable() const;
     double phantomAlpha() const; // opacity 0..1

@@ -55,7 +55,7 @@ const Enemy* DemoAI::cheapestTarget(const Player& fighter, std::span<const Enemy
         if (!enemy.alive || enemy.state == EnemyState::Queued)
             continue;
         // Divers and incoming enemies come to the fighter, so they are worth four times as much as the rest.
-        const bool coming = enemy.state == EnemyState::Diving || enemy.state == EnemyState::Entering;
+        const bool coming = enemy.traits().incoming;
         const double cost = std::abs(enemy.x - fighter.x) * (coming ? 0.5 : 2.0);
         if (!best || cost < bestCost) {
             best = &enemy;

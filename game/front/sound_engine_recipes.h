@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "platform/audio/param_timeline.h"
 
 #include <array>

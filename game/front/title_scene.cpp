@@ -1,6 +1,7 @@
 #include "game/front/title_scene.h"
 
 #include "game/core/constants.h"
+#include "game/core/registry_keys.h"
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 #include "game/play/scoring.h"
@@ -144,7 +145,7 @@ void TitleScene::preload()
 
 void TitleScene::create()
 {
-    soundEngine = registry().pointer<SoundPlayer>("soundEngine");
+    soundEngine = registry().pointer<SoundPlayer>(kSoundEngineKey);
     gfx = &addGraphics();
     gfx->setBlendMode(BlendMode::Additive);
     gfx->setDepth(0);

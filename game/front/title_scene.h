@@ -2,7 +2,7 @@
 
 #include "game/core/frame_step.h"
 #include "game/core/glow.h"
-#include "game/front/sound_player.h"
+#include "game/core/sound_player.h"
 #include "game/play/starfield.h"
 #include "platform/gfx/color.h"
 #include "platform/json/json_writer.h"

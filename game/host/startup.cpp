@@ -1,6 +1,7 @@
 #include "game/host/startup.h"
 
 #include "game/core/constants.h"
+#include "game/core/registry_keys.h"
 #include "game/effects/ship_viewer_scene.h"
 #include "game/front/demo_ai.h"
 #include "game/front/title_scene.h"
@@ -64,7 +65,7 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     }
     m_surface->textures().setAssetReader(
         [](std::string_view path, std::string* readError) { return loadAsset(path, readError); });
-    m_surface->registry().set("soundEngine", static_cast<SoundPlayer*>(m_sound.get()));
+    m_surface->registry().set(kSoundEngineKey, static_cast<SoundPlayer*>(m_sound.get()));
     armAudioUnlock();
 
     m_soundOn = store.get(SOUND_KEY) != "off";
@@ -109,7 +110,7 @@ int GameHost::padStartKey() const
 {
     const Scene* scene = m_surface->currentScene();
     const auto* game = scene && scene->key() == "GameScene" ? static_cast<const GameScene*>(scene) : nullptr;
-    return game && !game->_demoMode && !game->gameOver ? KeyCode::Escape : KeyCode::Enter;
+    return game && !game->isDemo() && !game->isGameOver() ? KeyCode::Escape : KeyCode::Enter;
 }
 
 void GameHost::setSoundOn(bool on)
@@ -130,9 +131,7 @@ void GameHost::pauseForFocusLoss()
     Scene* scene = m_surface->currentScene();
     if (!scene || scene->key() != "GameScene")
         return;
-    auto& game = static_cast<GameScene&>(*scene);
-    if (!game._demoMode && !game.gameOver)
-        game._paused = true;
+    static_cast<GameScene&>(*scene).pause();
 }
 
 void GameHost::armSoundToggle()

@@ -37,9 +37,9 @@ bool queryAsksForShips(std::string_view query);
 inline constexpr std::string_view SOUND_KEY = "zenoblast-sound";
 
 // The game page: the surface with its three scenes and the shared objects every scene reads from the registry
-// (the sound engine under "soundEngine"). Hosts (the desktop window, the headless runner) create one with their
-// clock, random source, store and sound output, feed it refreshes and key events, and draw what its surface's
-// display list holds. Everything passed in must outlive the host.
+// (the sound engine under kSoundEngineKey). Hosts make one through host/'s HostFrame, which hands it the frame's
+// clock with their random source, store and sound output, feeds it refreshes and key events, and draws what its
+// surface's display list holds. Everything passed in must outlive the host.
 class GameHost
 {
 public:

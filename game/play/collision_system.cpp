@@ -36,29 +36,6 @@ bool pathReaches(const ScreenPath& path, double px, double py, double reach)
     return distanceToSegmentSquared(px, py, path.ax, path.ay, path.bx, path.by) <= reach * reach;
 }
 
-// States in which an enemy is flying free and can run into the fighter.
-bool canRam(const Enemy& enemy)
-{
-    switch (enemy.state) {
-    case EnemyState::Holding:
-    case EnemyState::Queued:
-    case EnemyState::Entering:
-    case EnemyState::TractorBeaming:
-        return false;
-    case EnemyState::PreDive:
-    case EnemyState::Diving:
-    case EnemyState::Returning:
-    case EnemyState::ReEntering:
-    case EnemyState::TractorDiving:
-    case EnemyState::TractorCapturing:
-    case EnemyState::TractorReturning:
-    case EnemyState::Dead:
-    case EnemyState::Exited:
-        return true;
-    }
-    return false;
-}
-
 template <typename Slot, typename... Args> void fire(const Slot& slot, Args&... args)
 {
     if (slot)
@@ -217,7 +194,7 @@ void CollisionSystem::ramming(Player& fighter, const HitPoints& points, std::vec
     const std::size_t enemyCount = enemies.size();
     for (std::size_t e = 0; e < enemyCount; ++e) {
         Enemy& enemy = enemies[e];
-        if (!enemy.alive || !canRam(enemy))
+        if (!enemy.alive || !enemy.traits().canRam)
             continue;
         const ProjectedPoint p = project(enemy.x, enemy.y, enemy.z);
         if (!points.reaches(p.x, p.y, RAM_REACH))

@@ -1,6 +1,7 @@
 #include "game/play/game_scene.h"
 
 #include "game/core/display_mode.h"
+#include "game/core/registry_keys.h"
 #include "game/play/game_state_json.h"
 #include "game/play/scoring.h"
 #include "platform/surface/clock.h"
@@ -25,12 +26,6 @@ constexpr double TOUCH_EDGE_MARGIN = 16; // px
 constexpr int GROUP_SIZE = 4;
 constexpr long long GROUP_BONUS = 1000; // points
 constexpr Color WHITE = 0xFFFFFF;
-
-bool inTractorState(const Enemy& enemy)
-{
-    return enemy.state == EnemyState::TractorDiving || enemy.state == EnemyState::TractorBeaming
-        || enemy.state == EnemyState::TractorCapturing || enemy.state == EnemyState::TractorReturning;
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ void GameScene::preload()
 
 void GameScene::create()
 {
-    soundEngine = registry().pointer<SoundPlayer>("soundEngine");
+    soundEngine = registry().pointer<SoundPlayer>(kSoundEngineKey);
     player = Player {};
     bulletManager = BulletManager {};
     formation = Formation {};
@@ -221,7 +216,7 @@ void GameScene::update(double, double elapsedMs)
     }
     explosionRenderer->update(delta);
     ageFloatingTexts(dt);
-    _renderFrame(dt);
+    finishFrame(dt);
 }
 
 bool GameScene::demoExitDue(double dt)
@@ -270,7 +265,7 @@ bool GameScene::runDeathFreeze(double dt)
         _shakeAmount = 12;
         _freezeTimer = 0;
     }
-    _renderFrame(dt);
+    finishFrame(dt);
     return true;
 }
 
@@ -296,7 +291,7 @@ GameScene::FrameInput GameScene::readInput(double dt)
         }
         return input;
     }
-    if (!registry().number("touchX")) {
+    if (!registry().number(kTouchXKey)) {
         if (cursors.left->isDown())
             input.dir = -1;
         else if (cursors.right->isDown())
@@ -349,7 +344,7 @@ void GameScene::placeByTouch()
 {
     if (_demoMode || !player.alive)
         return;
-    const std::optional<double> touchX = registry().number("touchX");
+    const std::optional<double> touchX = registry().number(kTouchXKey);
     if (!touchX)
         return;
     const auto& k = GameConstants;
@@ -448,7 +443,7 @@ void GameScene::releaseCaptureFlag()
     if (!player.captured)
         return;
     const auto& enemies = waveSystem->enemies;
-    if (std::none_of(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive && inTractorState(e); }))
+    if (std::none_of(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive && e.traits().tractorRun; }))
         player.captured = false;
 }
 
@@ -546,39 +541,63 @@ void GameScene::writeState(JsonWriter& json) const
 
 // ---- Drawing ----
 
-void GameScene::_renderFrame(double dt)
+void GameScene::finishFrame(double dt)
 {
-    if (drawingEnabled) {
-        for (GraphicsLayer* layer : { bgGfx, maskGfx, gfx }) {
-            layer->clear();
-            layer->setOffset(static_cast<float>(_shakeOffsetX), static_cast<float>(_shakeOffsetY));
-        }
-        drawStarfield(*bgGfx, _stars);
-        const double now = clock().nowMs();
-        const bool crt = isCrtDisplay();
-        if (!(gameOver && gameOverTimer >= SHIPS_SHOWN_AFTER_GAME_OVER_S)) {
-            SceneView view;
-            view.player = &player;
-            view.enemies = waveSystem->enemies;
-            view.capturedShips = waveSystem->capturedShips;
-            view.ufo = _ufo ? &*_ufo : nullptr;
-            view.bullets = bulletManager.bullets;
-            view.riskMultiplier = riskMultiplier;
-            view.crt = crt;
-            view.nowMs = now;
-            m_drawing.drawObjects(view, *maskGfx, *gfx);
-        }
-        explosionRenderer->draw(*gfx);
-        // The arc sits on the shaken layer and is shifted once more, so it swings twice as far as the scene.
-        if (player.shieldActive && player.isVisible())
-            drawShieldArc(*gfx, player.x + _shakeOffsetX, player.y + _shakeOffsetY, now);
-        drawRiskMultiplier(*gfx, riskMultiplier, hud->scoreTextWidth(), m_drawing.scratch());
-        drawFloatingTexts(*gfx, _floatingTexts, m_drawing.scratch());
+    // The picture first: the risk multiplier sits beside the score text as the HUD measured it last frame.
+    drawPlayfield();
+    advanceHud(dt);
+}
+
+void GameScene::drawPlayfield()
+{
+    if (!drawingEnabled)
+        return;
+    for (GraphicsLayer* layer : { bgGfx, maskGfx, gfx }) {
+        layer->clear();
+        layer->setOffset(static_cast<float>(_shakeOffsetX), static_cast<float>(_shakeOffsetY));
     }
+    drawStarfield(*bgGfx, _stars);
+    const double now = clock().nowMs();
+    const bool crt = isCrtDisplay();
+    if (!(gameOver && gameOverTimer >= SHIPS_SHOWN_AFTER_GAME_OVER_S)) {
+        SceneView view;
+        view.player = &player;
+        view.enemies = waveSystem->enemies;
+        view.capturedShips = waveSystem->capturedShips;
+        view.ufo = _ufo ? &*_ufo : nullptr;
+        view.bullets = bulletManager.bullets;
+        view.riskMultiplier = riskMultiplier;
+        view.crt = crt;
+        view.nowMs = now;
+        m_drawing.drawObjects(view, *maskGfx, *gfx);
+    }
+    explosionRenderer->draw(*gfx);
+    // The arc sits on the shaken layer and is shifted once more, so it swings twice as far as the scene.
+    if (player.shieldActive && player.isVisible())
+        drawShieldArc(*gfx, player.x + _shakeOffsetX, player.y + _shakeOffsetY, now);
+    drawRiskMultiplier(*gfx, riskMultiplier, hud->scoreTextWidth(), m_drawing.scratch());
+    drawFloatingTexts(*gfx, _floatingTexts, m_drawing.scratch());
+}
+
+void GameScene::advanceHud(double dt)
+{
     refreshPowerUpLine();
     if (_demoMode)
         hud->showDemoLabel(true);
     hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver, _demoMode, &_stats);
+}
+
+void GameScene::pause()
+{
+    if (!_demoMode && !gameOver)
+        _paused = true;
+}
+
+GameScene::Snapshot GameScene::snapshot() const
+{
+    return { player, score, riskMultiplier, waveSystem->waveNumber, waveSystem->enemies,
+        waveSystem->capturedShips.size(), bulletManager.bullets, _floatingTexts.size(), _demoMode, gameOver,
+        gameOverTimer };
 }
 
 // ---- Event handlers ----

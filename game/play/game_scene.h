@@ -2,10 +2,10 @@
 
 #include "game/core/frame_step.h"
 #include "game/core/glow.h"
+#include "game/core/sound_player.h"
 #include "game/effects/explosion_renderer.h"
 #include "game/enemies/formation.h"
 #include "game/enemies/wave_system.h"
-#include "game/front/sound_player.h"
 #include "game/play/bullet_manager.h"
 #include "game/play/collision_system.h"
 #include "game/play/demo_pilot.h"
@@ -89,7 +89,6 @@ public:
     int _nextExtraLifeIndex = 0;
     bool gameOver = false;
     double gameOverTimer = 0; // s since the game ended
-    bool _paused = false;
     FrameStep _frameStep; // long frames: one alone is dropped, a run of them steps slowed
     double _freezeTimer = 0; // s of death freeze left
     std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
@@ -123,10 +122,32 @@ public:
     // The power-up a saucer kill grants: its sound, its effect and its banner.
     void grantPowerUp(PowerUpKind kind);
 
-    // Clears and redraws the layers, then updates the HUD; dt in s.
-    void _renderFrame(double dt);
-
     const SceneDrawing& drawing() const { return m_drawing; }
+
+    // What hosts ask of a running game.
+    bool isDemo() const { return _demoMode; }
+    bool isGameOver() const { return gameOver; }
+    bool isPaused() const { return _paused; }
+    // A real game still going pauses, as the pause key would; nothing happens in a demo or after the game ended. Only
+    // the player resumes it.
+    void pause();
+
+    // One frame's state, read-only, for checks from outside (the soak's invariants).
+    struct Snapshot
+    {
+        const Player& player;
+        long long score; // points
+        double riskMultiplier; // factor
+        int wave;
+        const std::vector<Enemy>& enemies;
+        std::size_t capturedShips;
+        const std::vector<Bullet>& shots;
+        std::size_t floatingTexts;
+        bool demo;
+        bool gameOver;
+        double gameOverTimerS; // s since the game ended
+    };
+    Snapshot snapshot() const;
 
     // The game's fields for the state dump, into an object the caller has opened.
     void writeState(JsonWriter& json) const;
@@ -137,6 +158,13 @@ private:
         int dir = 0; // -1, 0, +1
         bool fire = false;
     };
+
+    // The playfield's layers cleared and redrawn; draws only, advances nothing.
+    void drawPlayfield();
+    // The HUD's timers and texts move on by dt s.
+    void advanceHud(double dt);
+    // The end of every frame that shows: the HUD moves on, the playfield is redrawn.
+    void finishFrame(double dt);
 
     void resetState();
     void createKeys();
@@ -191,6 +219,7 @@ private:
     bool anyKeyHeld() const;
     bool isCrtDisplay();
 
+    bool _paused = false;
     GameSceneServices m_services;
     SceneDrawing m_drawing;
 };

@@ -170,7 +170,7 @@ void writeGameState(const GameScene& scene, JsonWriter& json)
     json.key("riskMultiplier").value(scene.riskMultiplier);
     json.key("gameOver").value(scene.gameOver);
     json.key("demo").value(scene._demoMode);
-    json.key("paused").value(scene._paused);
+    json.key("paused").value(scene.isPaused());
     json.key("isChallenge").value(waves && waves->isChallenge);
     json.key("player");
     writePlayer(scene.player, json);

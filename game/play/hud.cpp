@@ -1,7 +1,8 @@
 #include "game/play/hud.h"
 
 #include "game/core/constants.h"
-#include "game/front/sound_player.h"
+#include "game/core/registry_keys.h"
+#include "game/core/sound_player.h"
 #include "platform/surface/clock.h"
 #include "platform/text/text_layout.h"
 
@@ -263,7 +264,7 @@ void Hud::revealStatistics(double dt)
             text.text = line;
             text.alpha = 1;
             if (_statsRevealed != lineCount - 1)
-                if (SoundPlayer* sounds = m_registry.pointer<SoundPlayer>("soundEngine"))
+                if (SoundPlayer* sounds = m_registry.pointer<SoundPlayer>(kSoundEngineKey))
                     sounds->playTallyBlip();
         }
         ++_statsRevealed;

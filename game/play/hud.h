@@ -25,7 +25,7 @@ public:
     static constexpr std::string_view LIFE_MARK = "\xE2\x97\x86"; // U+25C6, one per ship; from the fallback face
 
     // Creates the texts in the scene, which must be running; the HUD must not outlive that run of the scene. The
-    // demo label blinks on the scene's clock, and the tally blips go to the registry's "soundEngine" when present.
+    // demo label blinks on the scene's clock, and the tally blips go to the registry's kSoundEngineKey when present.
     explicit Hud(Scene& scene);
     Hud(const Hud&) = delete;
     Hud& operator=(const Hud&) = delete;

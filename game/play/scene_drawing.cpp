@@ -83,7 +83,7 @@ double enemyRotation(const Enemy& enemy, bool crt)
         const double step = PI / 4;
         return std::floor(enemy.spinAngle / step + 0.5) * step;
     }
-    if (enemy.state != EnemyState::Diving && enemy.state != EnemyState::Entering)
+    if (!enemy.traits().incoming)
         return 0;
     const double n = bankAngle(enemy);
     if (!crt)

@@ -40,6 +40,17 @@ GLuint compile(GLenum stage, const char* source, std::string* error)
 
 } // namespace
 
+void resetDrawState()
+{
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource,
     std::initializer_list<AttributeBinding> attributes, std::string* error)
 {

@@ -21,6 +21,10 @@ struct AttributeBinding
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource,
     std::initializer_list<AttributeBinding> attributes, std::string* error);
 
+// The fixed-function state every pass starts from, whatever another user of the context (Qt's painters, the other
+// passes) left behind: no blending, depth, stencil, scissor, culling or dithering, every colour channel written.
+void resetDrawState();
+
 // A triangle strip over the whole viewport, 16 bytes a vertex: clip position, then texture coordinate with v = 0 at
 // the top, so the top of the output samples the top row of a picture stored top row first (the game frame).
 inline constexpr GLfloat kFullViewportQuad[] = {

@@ -77,18 +77,6 @@ GLfloat channel(Color color, int shift)
     return static_cast<GLfloat>((color >> shift) & 0xFFu) / 255.0f;
 }
 
-// Fixed-function state another user of the context (Qt's painters) may have left behind.
-void resetDrawState()
-{
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 bool fail(std::string* error, const std::string& message)
 {
     std::fprintf(stderr, "[RENDER] %s\n", message.c_str());
@@ -270,6 +258,7 @@ void Renderer::beginFrame(Color clear)
     glBindFramebuffer(GL_FRAMEBUFFER, m_frameFramebuffer);
     glViewport(0, 0, kFrameWidth, kFrameHeight);
     resetDrawState();
+    glBindTexture(GL_TEXTURE_2D, 0);
     glClearColor(channel(clear, 16), channel(clear, 8), channel(clear, 0), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -344,7 +333,6 @@ void Renderer::present(GlName targetFbo, int x, int y, int w, int h)
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     glViewport(x, y, w, h);
     resetDrawState();
-    glDisable(GL_BLEND);
 
     glUseProgram(m_copyProgram);
     glActiveTexture(GL_TEXTURE0);

@@ -1,4 +1,5 @@
-#include "game/front/sound_player.h"
+#include "game/core/registry_keys.h"
+#include "game/core/sound_player.h"
 #include "game/front/title_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/image_object.h"
@@ -63,7 +64,7 @@ protected:
     {
         title = static_cast<TitleScene*>(&surface.addScene(std::make_unique<TitleScene>()));
         game = static_cast<StubGameScene*>(&surface.addScene(std::make_unique<StubGameScene>()));
-        surface.registry().set("soundEngine", static_cast<SoundPlayer*>(&sounds));
+        surface.registry().set(kSoundEngineKey, static_cast<SoundPlayer*>(&sounds));
     }
 
     void frame(double ms = kFrameMs)

@@ -208,7 +208,7 @@ TEST(GameHost, MInADemoNeitherEndsItNorPausesIt)
     page.host->surface().keyDown(KeyCode::M);
     page.frames(3);
     EXPECT_EQ(page.host->surface().currentScene()->key(), "GameScene");
-    EXPECT_FALSE(game._paused);
+    EXPECT_FALSE(game.isPaused());
     EXPECT_FALSE(page.host->soundOn());
 }
 
@@ -245,7 +245,7 @@ TEST_P(FocusAndStart, FollowTheGameThatIsRunning)
     page.host->pauseForFocusLoss();
     page.frames(2);
     if (game)
-        EXPECT_EQ(game->_paused, c.paused);
+        EXPECT_EQ(game->isPaused(), c.paused);
     else
         EXPECT_EQ(page.host->surface().currentScene()->key(), "TitleScene");
 }
@@ -264,10 +264,10 @@ TEST(GameHost, APauseFromLostFocusStaysUntilThePlayerResumes)
     page.host->pauseForFocusLoss();
     page.host->pauseForFocusLoss(); // losing the focus twice does not resume
     page.frames(30);
-    EXPECT_TRUE(game._paused);
+    EXPECT_TRUE(game.isPaused());
     page.press(KeyCode::Escape);
     page.frames(1);
-    EXPECT_FALSE(game._paused);
+    EXPECT_FALSE(game.isPaused());
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST_F(PadGame, StartOnTheTitleStartsARealGame)
     frames(1);
     ASSERT_EQ(scene(), "GameScene");
     EXPECT_FALSE(game()._demoMode);
-    EXPECT_FALSE(game()._paused) << "the Start that began the game must not also pause it";
+    EXPECT_FALSE(game().isPaused()) << "the Start that began the game must not also pause it";
 }
 
 TEST_F(PadGame, StartInAGamePausesAndResumes)
@@ -208,7 +208,7 @@ TEST_F(PadGame, StartInAGamePausesAndResumes)
         frames(1);
         pad->button(SDL_CONTROLLER_BUTTON_START, false);
         frames(1);
-        EXPECT_EQ(game()._paused, paused);
+        EXPECT_EQ(game().isPaused(), paused);
     }
 }
 

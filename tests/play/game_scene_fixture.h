@@ -1,6 +1,7 @@
 #pragma once
 
-#include "game/front/sound_player.h"
+#include "game/core/registry_keys.h"
+#include "game/core/sound_player.h"
 #include "game/play/game_scene.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
@@ -114,7 +115,7 @@ public:
     {
         title = static_cast<StubTitleScene*>(&surface.addScene(std::make_unique<StubTitleScene>()));
         game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
-        surface.registry().set("soundEngine", static_cast<SoundPlayer*>(&sounds));
+        surface.registry().set(kSoundEngineKey, static_cast<SoundPlayer*>(&sounds));
     }
 
     // Starts the game scene with the given start data; the first frame runs too.

@@ -1,4 +1,5 @@
 #include "game/core/display_mode.h"
+#include "game/core/registry_keys.h"
 #include "game/play/game_state_json.h"
 #include "tests/play/game_scene_fixture.h"
 #include "tests/support/case_name.h"
@@ -160,11 +161,11 @@ TEST_F(GameSceneTest, EscapeTogglesPauseAndAFrozenPictureStays)
     EXPECT_EQ(game->hud->centerMsg.text, "WAVE 1");
 
     surface.keyDown(KeyCode::Escape);
-    EXPECT_FALSE(game->_paused);
+    EXPECT_FALSE(game->isPaused());
     surface.keyDown(KeyCode::Escape, true); // auto-repeat counts as a key-down
-    EXPECT_TRUE(game->_paused);
+    EXPECT_TRUE(game->isPaused());
     surface.keyDown(KeyCode::Escape, true);
-    EXPECT_FALSE(game->_paused);
+    EXPECT_FALSE(game->isPaused());
     surface.keyUp(KeyCode::Escape);
     frame();
     EXPECT_GT(game->formation.time, t);
@@ -244,14 +245,14 @@ TEST_F(GameSceneTest, DualFighterFiresAPair)
 TEST_F(GameSceneTest, TouchPlacesTheFighterWithinItsLimits)
 {
     start();
-    surface.registry().set("touchX", std::optional<double>(10.0));
+    surface.registry().set(kTouchXKey, std::optional<double>(10.0));
     surface.keyDown(KeyCode::Right); // ignored while touch steers
     frame();
     EXPECT_EQ(game->player.x, 56);
-    surface.registry().set("touchX", std::optional<double>(500.0));
+    surface.registry().set(kTouchXKey, std::optional<double>(500.0));
     frame();
     EXPECT_EQ(game->player.x, 500);
-    surface.registry().set("touchX", std::optional<double>());
+    surface.registry().set(kTouchXKey, std::optional<double>());
     frame();
     EXPECT_GT(game->player.x, 500);
 }
@@ -335,7 +336,7 @@ TEST_F(GameSceneTest, LastLifeEndsTheGameAndAKeyReturnsToTheTitleAfter3Point5s)
     EXPECT_EQ(game->hud->centerMsg.text, "GAME OVER");
 
     press(KeyCode::Escape);
-    EXPECT_FALSE(game->_paused);
+    EXPECT_FALSE(game->isPaused());
     const auto formationTime = game->formation.time;
     runFor(2.9);
     EXPECT_EQ(game->formation.time, formationTime); // the game stands still

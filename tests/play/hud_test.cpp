@@ -1,3 +1,4 @@
+#include "game/core/registry_keys.h"
 #include "game/play/hud.h"
 #include "platform/surface/surface.h"
 #include "platform/text/text_layout.h"
@@ -44,7 +45,7 @@ protected:
     HudTest()
     {
         scene = static_cast<HudScene*>(&surface.addScene(std::make_unique<HudScene>()));
-        surface.registry().set("soundEngine", static_cast<SoundPlayer*>(&sounds));
+        surface.registry().set(kSoundEngineKey, static_cast<SoundPlayer*>(&sounds));
         surface.refresh(0);
         hud = scene->hud.get();
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/effects/overlay/gl_shader_overlay.h"
-#include "game/effects/overlay/offscreen_target.h"
+#include "host/overlay/gl_shader_overlay.h"
 #include "platform/gfx/mesh_layer.h"
 #include "platform/render/offscreen_context.h"
+#include "platform/render/offscreen_target.h"
 #include "platform/render/png_writer.h"
 #include "platform/render/renderer.h"
 #include "platform/surface/key_value_store.h"

@@ -1,4 +1,4 @@
-#include "game/effects/overlay/offscreen_target.h"
+#include "platform/render/offscreen_target.h"
 
 #include "platform/render/gl.h"
 

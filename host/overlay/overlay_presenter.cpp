@@ -1,4 +1,4 @@
-#include "game/effects/overlay/overlay_presenter.h"
+#include "host/overlay/overlay_presenter.h"
 
 #include "platform/surface/surface.h"
 

@@ -1,6 +1,6 @@
-#include "game/effects/overlay/gl_shader_overlay.h"
+#include "host/overlay/gl_shader_overlay.h"
 
-#include "game/effects/overlay/overlay_programs.h"
+#include "host/overlay/overlay_programs.h"
 #include "platform/render/gl_program.h"
 
 #include <algorithm>
@@ -84,18 +84,6 @@ Program build(const char* label, const std::string& vertex, const std::string& f
     glUniform1i(uniform("u_prevFrame"), kScratchUnit);
     glUseProgram(0);
     return program;
-}
-
-// Fixed-function state another user of the context (the renderer, Qt's painters) may have left behind.
-void resetDrawState()
-{
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DITHER);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void setFiltering(GLuint texture, GLint filter)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/effects/overlay/gl_shader_overlay.h"
+#include "host/overlay/gl_shader_overlay.h"
 #include "platform/render/renderer.h"
 #include "platform/surface/timer_queue.h"
 

@@ -1,4 +1,4 @@
-#include "runner/state_dump.h"
+#include "host/state_dump.h"
 
 #include "game/front/title_scene.h"
 #include "game/play/game_scene.h"

@@ -1,4 +1,4 @@
-#include "game/effects/overlay/overlay_programs.h"
+#include "host/overlay/overlay_programs.h"
 
 #include <cmath>
 

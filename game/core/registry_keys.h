@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace zb {
+
+// The names of the objects and values shared through the surface's registry. The side that puts something there and
+// the side that reads it both name it by these constants.
+
+// SoundPlayer*: the sound engine, put there by the game page (GameHost) before any scene starts.
+inline constexpr std::string_view kSoundEngineKey = "soundEngine";
+// DisplayModeSource*: the display overlay, published 100 ms after the start; absent means the vector mode.
+inline constexpr std::string_view kShaderOverlayKey = "shaderOverlay";
+// double: the touch steering target, a fighter x in logical px, set by the page while a finger steers; absent
+// (or not a number) while none does.
+inline constexpr std::string_view kTouchXKey = "touchX";
+
+} // namespace zb

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "game/effects/overlay/shader_overlay.h"
+#include "game/host/startup.h"
+#include "host/overlay/overlay_presenter.h"
+#include "platform/render/renderer.h"
+#include "platform/surface/clock.h"
+#include "platform/surface/keyboard.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zb {
+
+class AudioGraph;
+class AudioOutput;
+class KeyValueStore;
+class Random;
+
+// The keys that reach the game from a keyboard (M, the sound toggle, goes to the page on its own): what a host
+// passes on and what it lets go of when its window loses the keys.
+inline constexpr int kGameKeys[] = { KeyCode::Space, KeyCode::Enter, KeyCode::Escape, KeyCode::Left, KeyCode::Up,
+    KeyCode::Right, KeyCode::Down, KeyCode::Z, KeyCode::Shift };
+
+bool isGameKey(int code);
+
+// One host's frame, the same in the window, the page, the headless runner and the soak: the game page (GameHost) on
+// a clock that only this frame moves, the renderer and the display overlay, and the game state as JSON. A host turns
+// its events into key() calls and its clock into advance(elapsedMs), then calls present() on its target.
+//
+// Time enters once: advance() moves the frame clock by the elapsed time and refreshes the surface with the same
+// amount, so the surface's timers, the overlay's phosphor, the HUD and the game all see one time, whether the host
+// is paced by the display or steps at a fixed interval.
+//
+// The GL half is optional: without initGl() the frame runs the game only (the soak, a headless run without a
+// picture), and the display mode stored in the store still reaches the game 100 ms after the start, as the overlay
+// would. With it, the host's GL context must be current in advance() (the overlay is made in a surface timer),
+// present() and releaseGl().
+class HostFrame
+{
+public:
+    // Everything passed in must outlive the frame.
+    HostFrame(
+        Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput, StartupOptions options = {});
+    ~HostFrame(); // releases GL as releaseGl() does: the context must still be current if initGl() ran
+    HostFrame(const HostFrame&) = delete;
+    HostFrame& operator=(const HostFrame&) = delete;
+
+    GameHost& game() { return m_game; }
+    Surface& surface() { return m_game.surface(); }
+    const Clock& clock() const { return m_clock; } // ms of game time since the start
+
+    // Straight into a game at `wave` (practice), or a demo of it, at the next frame; the title screen's own start
+    // still gives wave 1.
+    void startGame(int wave, bool demo = false);
+
+    // A key event from the host, in the page's key codes.
+    void key(int code, bool down, bool repeat = false);
+    // Lets go of every held game key (keys released while the host had no focus never arrive).
+    void releaseKeys();
+
+    // With the host's GL context current: the renderer and, unless `overlay` is false (the raw frame, to measure
+    // what the overlay costs), the display overlay, published 100 ms after the start; the game page's delayed
+    // set-up (GameHost::overlayReady) follows it. False, with the reason in *error, without a renderer.
+    bool initGl(bool overlay, OverlayQuality quality, std::string* error);
+    // With the context current: the renderer and overlay go (a host whose context goes before the frame).
+    void releaseGl();
+    bool hasGl() const { return m_renderer != nullptr; }
+
+    // Builds and warms the overlay's programs into `viewport` of `target` before they are first needed (see
+    // OverlayPresenter::prepare).
+    void prepare(GlName target, int areaWidth, int areaHeight, OverlayViewport viewport);
+
+    // The frame: time moves by elapsedMs (>= 0), the input poll and the surface's refresh run.
+    void advance(double elapsedMs);
+    // The frame's picture through the overlay (raw before it exists) into `viewport` of `target`; areaWidth x
+    // areaHeight is the game area in logical pixels, the size the overlay processes at.
+    void present(GlName target, int areaWidth, int areaHeight, OverlayViewport viewport);
+
+    int frames() const { return m_frames; } // advance() calls so far
+
+    // The display mode as the overlay has it, or as stored while there is no overlay (yet).
+    ShaderOverlay& displayMode();
+    // True while the overlay draws its light level.
+    bool lightDisplay();
+
+    // The state as one JSON object (see host/state_dump.h), at this frame.
+    std::string dumpState();
+
+private:
+    ManualClock m_clock;
+    KeyValueStore& m_store;
+    GameHost m_game;
+    ShaderOverlay m_storedMode; // the stored mode, published while no overlay is made
+    std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<OverlayPresenter> m_presenter;
+    int m_frames = 0;
+};
+
+} // namespace zb
