@@ -156,6 +156,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         status = 1;
     // The picture is taken at the last of the --frames refreshes: a window closed before then never took it, and an
     // asked-for output that is missing is a failure. The state is still dumped below.
+    const int framesRun = game->framesRun();
     if (drew && !options.screenshot.empty() && options.frames && framesRun < *options.frames) {
         std::fprintf(stderr, "zenoblast: the window closed after %d of %d frames; no screenshot written to %s\n",
             framesRun, *options.frames, options.screenshot.c_str());
