@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -37,7 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     long long score = 0;
     std::memcpy(&score, data, sizeof score);
     score = score < 0 ? -(score + 1) : score; // scores are never negative
-    const std::string stored(reinterpret_cast<const char*>(data) + 8, size - 8);
+    std::string stored(reinterpret_cast<const char*>(data) + 8, size - 8);
+    // A low score bit asks for the stored text padded with blanks to within a few bytes of the store's limit, either
+    // side of it: a number the parser still reads, which past the limit must be left alone all the same.
+    const bool nearLimit = (score & 1) != 0 && !stored.empty();
+    if (nearLimit)
+        stored.resize(zb::kMaxStoreValueSize - 4 + static_cast<unsigned char>(stored.back()) % 9, ' ');
 
     // The key rules hold for any text.
     if (zb::isValidStoreKey(stored)) {
@@ -52,12 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(stored.data(), static_cast<std::streamsize>(stored.size()));
     }
     zb::FileKeyValueStore store(scratch());
-    ZB_FUZZ_CHECK(store.get(zb::HIGH_SCORE_KEY) == stored);
+    const bool readable = stored.size() <= zb::kMaxStoreValueSize;
+    ZB_FUZZ_CHECK(readable ? store.get(zb::HIGH_SCORE_KEY) == stored : !store.get(zb::HIGH_SCORE_KEY));
+    ZB_FUZZ_CHECK(store.read(zb::HIGH_SCORE_KEY).state
+        == (readable ? zb::StoredText::State::Present : zb::StoredText::State::Unreadable));
 
     const std::optional<long long> best = stored.empty() ? 0 : zb::parseHighScore(stored);
     const bool written = zb::storeHighScore(store, score);
-    // Written exactly when the stored text is a number below the score; otherwise left byte for byte.
-    ZB_FUZZ_CHECK(written == (best && score > *best));
-    ZB_FUZZ_CHECK(store.get(zb::HIGH_SCORE_KEY) == (written ? std::to_string(score) : stored));
+    // Written exactly when the stored text is a readable number below the score; otherwise left byte for byte.
+    ZB_FUZZ_CHECK(written == (readable && best && score > *best));
+    std::ifstream left(file, std::ios::binary);
+    const std::string after { std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>() };
+    ZB_FUZZ_CHECK(after == (written ? std::to_string(score) : stored));
     return 0;
 }

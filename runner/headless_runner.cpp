@@ -28,41 +28,6 @@ namespace {
 // 60 refreshes gives the same picture as drawing them all, at a fraction of the cost of software GL.
 constexpr int kFramesDrawnBeforeScreenshot = 60;
 
-// The whole file, or false with the reason: a directory or a file that fails half-way is an error, not an empty
-// script.
-bool readFile(const std::string& path, std::string& out, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        error = std::strerror(EISDIR);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return true;
-}
-
 // Audio frames rendered once the game has run for this long: the same rounding at every frame and for the
 // length announced in the WAV header, so the two always meet.
 std::uint64_t audioFramesAt(double seconds, int sampleRate)
@@ -121,13 +86,14 @@ int runHeadless(const CommandLine& options)
 {
     InputScript input;
     if (!options.inputFile.empty()) {
-        std::string text, error;
-        if (!readFile(options.inputFile, text, error)) {
+        std::string error;
+        const std::optional<std::string> text = readInputScriptFile(options.inputFile, kMaxInputScriptBytes, &error);
+        if (!text) {
             std::fprintf(
                 stderr, "zenoblast: cannot read the input file %s: %s\n", options.inputFile.c_str(), error.c_str());
             return 2;
         }
-        std::optional<InputScript> parsed = parseInputScript(text, &error);
+        std::optional<InputScript> parsed = parseInputScript(*text, &error);
         if (!parsed) {
             std::fprintf(stderr, "zenoblast: %s: %s\n", options.inputFile.c_str(), error.c_str());
             return 2;

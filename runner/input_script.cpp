@@ -3,10 +3,15 @@
 #include "platform/surface/keyboard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zb {
 namespace {
@@ -184,6 +189,46 @@ std::optional<InputScript> parseInputScript(std::string_view text, std::string* 
     std::stable_sort(script.events.begin(), script.events.end(),
         [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
     return script;
+}
+
+std::optional<std::string> readInputScriptFile(const std::string& path, std::size_t maxBytes, std::string* error)
+{
+    const auto failed = [error](std::string reason) -> std::optional<std::string> {
+        if (error)
+            *error = std::move(reason);
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(std::strerror(errno));
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return failed(std::strerror(EISDIR));
+    }
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int cause = errno;
+            ::close(fd);
+            return failed(std::strerror(cause));
+        }
+        if (out.size() + static_cast<std::size_t>(got) > maxBytes) {
+            ::close(fd);
+            return failed("longer than " + std::to_string(maxBytes) + " bytes, the most a script may hold");
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return out;
 }
 
 } // namespace zb

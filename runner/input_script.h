@@ -2,6 +2,7 @@
 
 #include "platform/pad/pad_keys.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,5 +45,13 @@ struct InputScript
 // Blank lines and lines starting with '#' are skipped. Events are sorted by frame, keeping file order within a
 // frame. On a bad line the result is empty and *error names the line.
 std::optional<InputScript> parseInputScript(std::string_view text, std::string* error);
+
+// A script far longer than any run plays (a million events is about 20 MB); the cap keeps an endless stream named
+// as the script (/dev/zero, a pipe that never closes) from growing until memory runs out.
+inline constexpr std::size_t kMaxInputScriptBytes = 64 * 1024 * 1024;
+
+// The whole file, or nullopt with the reason in *error: a directory, a file that fails half-way or one longer than
+// maxBytes (reading stops there) is an error, not an empty script.
+std::optional<std::string> readInputScriptFile(const std::string& path, std::size_t maxBytes, std::string* error);
 
 } // namespace zb

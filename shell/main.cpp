@@ -213,6 +213,14 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     const bool drew = !game->glFailed();
     if (game->screenshotFailed() || !drew)
         status = 1;
+    // The picture is taken at the last of the --frames refreshes: a window closed before then never took it, and an
+    // asked-for output that is missing is a failure. The state is still dumped below.
+    const int framesRun = game->framesRun();
+    if (drew && !options.screenshot.empty() && options.frames && framesRun < *options.frames) {
+        std::fprintf(stderr, "zenoblast: the window closed after %d of %d frames; no screenshot written to %s\n",
+            framesRun, *options.frames, options.screenshot.c_str());
+        status = 1;
+    }
     // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
     // both are still there.
     delete game;

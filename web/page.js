@@ -3,7 +3,8 @@
 // fitted to the window and drawn at the screen's own pixel density, full screen (F, a double click or double tap),
 // a pause when the page is hidden, and offline play through a service worker.
 //
-// Query words: "ships" anywhere starts the ship viewer first; "stepped" runs the game only when told, at a fixed
+// Query words (keys of the query, "?ships" or "?a=1&ships=1"; a value or a longer key that holds the word is not it):
+// "ships" starts the ship viewer first, which Escape leaves for the title; "stepped" runs the game only when told, at a fixed
 // frame time, through window.zenoblast.step (browser tests on machines too slow for real time); "overlay=off" shows
 // the raw frame without the display overlay (to measure what the overlay costs); "quality=full" or "quality=light"
 // pins the vector display's cost, which otherwise turns light by itself once frames keep coming late; "audio=script"
@@ -19,6 +20,8 @@
     const STEER_LEFT = 56; // FIELD_LEFT + 16
     const STEER_RIGHT = 712; // FIELD_RIGHT - 16
     const FLASH_MS = 150;
+    // How long the page waits for its font before going on with the fallback face (the game draws its own text).
+    const FONT_WAIT_MS = 3000;
     const SET_UP_DELAY_MS = 100;
     const GAME_WIDTH = 768;
     const GAME_HEIGHT = 672;
@@ -28,6 +31,7 @@
 
     const page = {
         ready: false,
+        problem: null, // why the game could not start, as the page says it
         module: null,
         layout: null,
         keyEvents: [], // synthetic keys the touch zones sent: {type, code}
@@ -441,9 +445,38 @@
         }
     }
 
+    // Settles when the font is there, when it cannot be had (blocked, corrupt) or after FONT_WAIT_MS, whichever is
+    // first: the page never waits on a font for longer than that.
+    function fontOrFallback() {
+        const loaded = document.fonts.load('16px "Hyperspace"').then(function () { return document.fonts.ready; });
+        const waited = new Promise(function (resolve) { setTimeout(resolve, FONT_WAIT_MS); });
+        return Promise.race([loaded, waited]).catch(function () {
+            console.log('[PAGE] the page font did not load; going on with the fallback face');
+        });
+    }
+
+    // Says in the page, in place of the game, why the game cannot start. page.problem holds it for tests.
+    function showProblem(text) {
+        page.problem = text;
+        console.log('[PAGE] cannot start: ' + text);
+        let box = document.getElementById('start-problem');
+        if (!box) {
+            box = document.createElement('div');
+            box.id = 'start-problem';
+            box.setAttribute('role', 'alert');
+            const canvas = document.getElementById('game-canvas');
+            canvas.parentNode.insertBefore(box, canvas);
+            canvas.style.display = 'none';
+        }
+        box.textContent = text;
+    }
+
+    const NOT_LOADED = 'The game could not be loaded. Check your connection and reload the page.';
+    const NO_WEBGL = 'The game needs WebGL to draw, and this browser could not provide it. Turn on hardware ' +
+        'acceleration in the browser settings, or try another browser.';
+
     async function start() {
-        await document.fonts.load('16px "Hyperspace"');
-        await document.fonts.ready;
+        await fontOrFallback();
         const touchMode = isTouchDevice();
         page.layout = selectLayout(touchMode);
         fitCanvas();
@@ -451,13 +484,23 @@
         if (!shellMode)
             wireFullScreen();
 
-        const [module, fallbackFont] = await Promise.all([
-            createZenoblast({
-                canvas: document.getElementById('game-canvas'),
-                zbAudioWorklet: params.get('audio') !== 'script',
-            }),
-            fetchFallbackFont(),
-        ]);
+        if (typeof createZenoblast !== 'function') {
+            showProblem(NOT_LOADED);
+            return;
+        }
+        let module, fallbackFont;
+        try {
+            [module, fallbackFont] = await Promise.all([
+                createZenoblast({
+                    canvas: document.getElementById('game-canvas'),
+                    zbAudioWorklet: params.get('audio') !== 'script',
+                }),
+                fetchFallbackFont(),
+            ]);
+        } catch (error) {
+            showProblem(NOT_LOADED);
+            return;
+        }
         page.module = module;
         if (fallbackFont) {
             const bytes = module._malloc(fallbackFont.length);
@@ -465,13 +508,17 @@
             withText(module, 'DejaVu Sans', function (text) { module._zb_add_font(text, bytes, fallbackFont.length); });
             module._free(bytes);
         }
-        const viewerFirst = query.indexOf('ships') >= 0;
+        const viewerFirst = params.has('ships');
         const stepped = params.has('stepped');
         const overlay = params.get('overlay') !== 'off';
         const quality = params.get('quality') || 'auto';
-        withText(module, quality, function (text) {
-            module._zb_start(viewerFirst ? 1 : 0, stepped ? 1 : 0, overlay ? 1 : 0, text);
+        const drawing = withText(module, quality, function (text) {
+            return module._zb_start(viewerFirst ? 1 : 0, stepped ? 1 : 0, overlay ? 1 : 0, text);
         });
+        if (!drawing) {
+            showProblem(NO_WEBGL);
+            return;
+        }
         armAudioUnlock();
         loadIntro(module);
         followCanvasSize();

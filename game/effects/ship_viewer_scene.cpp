@@ -110,6 +110,11 @@ void ShipViewerScene::create()
     const double pastLastRow = viewerRowY(static_cast<int>(VIEWER_ROWS.size()));
     _maxScroll = std::max(0.0, pastLastRow - GameConstants.HEIGHT + L.bottomMargin);
     _cursors = { &keyboard().addKey(KeyCode::Up), &keyboard().addKey(KeyCode::Down) };
+    // The way out, the same on every host: a page opened on the viewer has no other.
+    keyboard().onKeyDown([this](int code, bool repeat) {
+        if (code == KeyCode::Escape && !repeat)
+            startScene(TITLE_SCENE_KEY);
+    });
 }
 
 void ShipViewerScene::update(double time, double delta)

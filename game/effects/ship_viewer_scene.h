@@ -96,6 +96,9 @@ void drawShipGrid(GraphicsLayer& layer, double scrollY, double nowMs, std::vecto
 class ShipViewerScene final : public Scene
 {
 public:
+    // Escape goes there. The title lives in a library above this one, so it is named, not included.
+    static constexpr std::string_view TITLE_SCENE_KEY = "TitleScene";
+
     ShipViewerScene();
 
     void create() override;

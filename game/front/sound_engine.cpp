@@ -116,7 +116,10 @@ void SoundEngine::init()
         return;
     std::string error;
     if (!m_output.start(&error)) {
-        // Every sound retries, so a device that appears later is picked up; saying so once is enough.
+        // Every sound retries, so a device that appears later is picked up; saying so once is enough. One still
+        // opening is not unavailable: the sounds until it opens are not heard.
+        if (m_output.starting())
+            return;
         if (!m_warnedUnavailable)
             m_log("[SOUND] Web Audio not available");
         m_warnedUnavailable = true;

@@ -123,6 +123,7 @@ TitleScene::TitleScene()
 void TitleScene::init(const Values&)
 {
     // _onKeyDown is kept on purpose: create() must see a listener an earlier run left behind.
+    _frameStep.reset();
     soundEngine = nullptr;
     gfx = bgGfx = nullptr;
     _logo = nullptr;
@@ -212,11 +213,12 @@ void TitleScene::readHighScore()
     _highScore = titleHighScore(store().get(HIGH_SCORE_KEY));
 }
 
-void TitleScene::update(double, double delta)
+void TitleScene::update(double, double elapsedMs)
 {
-    const double dt = delta / 1000;
-    if (dt > MAX_FRAME_S)
+    const std::optional<double> step = _frameStep.next(elapsedMs / 1000);
+    if (!step)
         return;
+    const double dt = *step;
     _time += dt;
     _pulseTimer += dt;
     if (_pulseTimer > PULSE_INTERVAL_S && soundEngine) {

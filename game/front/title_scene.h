@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/frame_step.h"
 #include "game/core/glow.h"
 #include "game/core/sound_player.h"
 #include "game/play/starfield.h"
@@ -43,7 +44,6 @@ public:
     static constexpr std::string_view KEY = "TitleScene";
     // The maker's notice line under everything else.
     static constexpr std::string_view MAKER_NOTICE = "\xC2\xA9 2026 ZENOBLAST DEVELOPERS";
-    static constexpr double MAX_FRAME_S = 0.1; // s; a longer frame is dropped whole
     static constexpr double START_COOLDOWN_S = 0.3; // s in which a start key is dropped
     static constexpr double IDLE_COUNT_FROM_S = 3.5; // s after which the idle count runs
     static constexpr double ATTRACT_IDLE_S = 8; // s without a key that start the demo
@@ -71,6 +71,7 @@ public:
     GraphicsLayer* bgGfx = nullptr; // stars and the background figure; additive, depth -1
     ImageObject* _logo = nullptr;
     double _time = 0; // s since the scene was created (accepted frames only)
+    FrameStep _frameStep; // long frames: one alone is dropped, a run of them steps slowed
     bool _started = false; // a real game has been asked for
     double _idleTimer = 0; // s without a key press, counted after IDLE_COUNT_FROM_S
     bool _demoLaunched = false; // the attract mode has been asked for

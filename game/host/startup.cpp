@@ -16,7 +16,18 @@ namespace zb {
 
 bool queryAsksForShips(std::string_view query)
 {
-    return query.find("ships") != std::string_view::npos;
+    if (query.starts_with('?'))
+        query.remove_prefix(1);
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view pair = query.substr(0, end);
+        if (pair.substr(0, pair.find('=')) == "ships")
+            return true;
+        if (end == std::string_view::npos)
+            break;
+        query.remove_prefix(end + 1);
+    }
+    return false;
 }
 
 namespace {
@@ -34,9 +45,9 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     , m_pads(
           [this](const KeyEvent& event) {
               if (event.down)
-                  m_surface->keyDown(event.code, event.repeat);
+                  m_surface->keyDown(event.code, event.repeat, Surface::KeySource::Pads);
               else
-                  m_surface->keyUp(event.code);
+                  m_surface->keyUp(event.code, Surface::KeySource::Pads);
           },
           [this] { return padStartKey(); })
 {

@@ -29,7 +29,9 @@ struct StartupOptions
     bool loadIntro = true; // false: the host hands the intro music over itself (the browser decodes it)
 };
 
-// True when a page address query asks for the ship viewer: "ships" anywhere in it.
+// True when a page address query ("?a=1&ships", with or without its '?') asks for the ship viewer: "ships" as one
+// of its keys, with or without a value. The word inside a value or a longer key ("utm_campaign=partnerships") is
+// not asking.
 bool queryAsksForShips(std::string_view query);
 
 // The store key of the sound setting, "on" or "off"; anything else (or nothing) is on.

@@ -39,6 +39,7 @@ void GameScene::init(const Values& data)
 {
     const bool* demo = data.get<bool>("demo");
     _demoMode = demo && *demo;
+    _frameStep.reset();
     _demoTimer = 0;
     _demoMaxTime = 30;
     const double wave = data.number("wave").value_or(1.0);
@@ -194,11 +195,13 @@ void GameScene::stopSounds()
 
 // ---- The frame ----
 
-void GameScene::update(double, double delta)
+void GameScene::update(double, double elapsedMs)
 {
-    const double dt = delta / 1000;
-    if (dt > MAX_FRAME_S)
+    const std::optional<double> step = _frameStep.next(elapsedMs / 1000);
+    if (!step)
         return;
+    const double dt = *step;
+    const double delta = dt * 1000;
     if (_demoMode && demoExitDue(dt))
         return;
     if (pauseHolds())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/frame_step.h"
 #include "game/core/glow.h"
 #include "game/core/sound_player.h"
 #include "game/effects/explosion_renderer.h"
@@ -44,7 +45,6 @@ class GameScene final : public Scene
 {
 public:
     static constexpr std::string_view KEY = "GameScene";
-    static constexpr double MAX_FRAME_S = 0.1; // s; a longer frame is dropped whole
     static constexpr double DEATH_FREEZE_S = 0.2; // s
     static constexpr double GAME_OVER_KEY_DELAY_S = 3.5; // s before a key returns to the title
     static constexpr double DEMO_GAME_OVER_EXIT_S = 2; // s
@@ -89,6 +89,7 @@ public:
     int _nextExtraLifeIndex = 0;
     bool gameOver = false;
     double gameOverTimer = 0; // s since the game ended
+    FrameStep _frameStep; // long frames: one alone is dropped, a run of them steps slowed
     double _freezeTimer = 0; // s of death freeze left
     std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
     double _shakeAmount = 0; // px

@@ -69,6 +69,13 @@ constexpr Hud::Box GAME_OVER_STATS_BOX { CX - 270, CY - 114, CX + 270, 530 };
 constexpr TextStyle EXTRA_LIFE_STYLE { CX, CY + 60, 0.5f, 0.5f, 42, EXTRA_LIFE_COLOR, 11 };
 constexpr TextStyle POWER_UP_STYLE { CX, 52, 0.5f, 0, 24, POWER_UP_COLOR, 11 };
 constexpr TextStyle DEMO_STYLE { W - 15, H - 15, 1, 1, 24, DEMO_COLOR, 10 };
+// Each top-line text keeps to its own stretch of the line whatever number it shows (a wave in the millions, a score
+// of twelve digits): the score from the left edge, the wave around its centre, the ships up to the right edge. One
+// wider than its stretch is set in a smaller face, so the three never run into each other or off the screen.
+constexpr double TOP_GAP = 12; // px between two stretches
+constexpr double WAVE_PLACE_WIDTH = 200; // px, centred on WAVE_STYLE.x
+constexpr double SCORE_PLACE_WIDTH = WAVE_STYLE.x - WAVE_PLACE_WIDTH / 2 - TOP_GAP - SCORE_STYLE.x;
+constexpr double LIVES_PLACE_WIDTH = LIVES_STYLE.x - (WAVE_STYLE.x + WAVE_PLACE_WIDTH / 2 + TOP_GAP);
 constexpr double STATS_FIRST_Y = 356; // px
 constexpr double STATS_LINE_HEIGHT = 38; // px
 
@@ -87,6 +94,28 @@ TextObject& addHudText(Scene& scene, const TextStyle& style, std::string text = 
     object.strokeColor = style.color;
     object.strokeThickness = style.strokeThickness;
     return scene.addText(std::move(object));
+}
+
+// Sets the text's face to its style's size, or smaller where the text would be wider than the place.
+void fitToWidth(TextObject& text, float sizePx, double placeWidth)
+{
+    text.fontSizePx = sizePx;
+    // The width scales with the face; the loop covers any rounding of the measure at the smaller size.
+    for (int tries = 0; tries < 4; ++tries) {
+        const double width = measureText(text).width;
+        if (width <= placeWidth)
+            return;
+        text.fontSizePx = static_cast<float>(text.fontSizePx * placeWidth / width * 0.99);
+    }
+}
+
+// Only when the text changed: measuring every frame would cost more than the rest of the HUD.
+void setFitted(TextObject& text, std::string line, float sizePx, double placeWidth)
+{
+    if (text.text == line)
+        return;
+    text.text = std::move(line);
+    fitToWidth(text, sizePx, placeWidth);
 }
 
 long long roundHalfUp(double v)
@@ -216,9 +245,9 @@ void Hud::showPowerUpIndicator(std::string_view line)
 
 void Hud::update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats)
 {
-    scoreText.text = "SCORE " + std::to_string(score);
-    livesText.text = livesLine(lives);
-    waveText.text = "WAVE " + std::to_string(wave);
+    setFitted(scoreText, "SCORE " + std::to_string(score), SCORE_STYLE.sizePx, SCORE_PLACE_WIDTH);
+    setFitted(livesText, livesLine(lives), LIVES_STYLE.sizePx, LIVES_PLACE_WIDTH);
+    setFitted(waveText, "WAVE " + std::to_string(wave), WAVE_STYLE.sizePx, WAVE_PLACE_WIDTH);
 
     if (centerMsgTimer > 0) {
         centerMsgTimer -= dt * 1000;

@@ -84,26 +84,28 @@ std::optional<long long> parseHighScore(std::string_view text)
 
 bool storeHighScore(KeyValueStore& store, long long score)
 {
-    // Absent reads as 0; present but unreadable must not be overwritten with a score that may be lower.
-    const StoredText stored = store.read(HIGH_SCORE_KEY);
-    if (stored.state == StoredText::State::Unreadable) {
-        std::fprintf(stderr, "[GAME] stored high score cannot be read; left as it is\n");
-        return false;
-    }
-    std::optional<long long> best = 0;
-    if (stored.state == StoredText::State::Present && !stored.text.empty())
-        best = parseHighScore(stored.text);
-    if (!best) {
-        std::fprintf(stderr, "[GAME] stored high score is not a number; left as it is\n");
-        return false;
-    }
-    if (score <= *best)
-        return false;
-    if (!store.set(HIGH_SCORE_KEY, std::to_string(score))) {
+    // Compared and written under the store's lock: another game ending at the same moment sees this score, not
+    // the best both games started from.
+    const auto result = store.update(HIGH_SCORE_KEY, [score](const StoredText& stored) -> std::optional<std::string> {
+        // Absent reads as 0; present but unreadable must not be overwritten with a score that may be lower.
+        if (stored.state == StoredText::State::Unreadable) {
+            std::fprintf(stderr, "[GAME] stored high score cannot be read; left as it is\n");
+            return std::nullopt;
+        }
+        std::optional<long long> best = 0;
+        if (stored.state == StoredText::State::Present && !stored.text.empty())
+            best = parseHighScore(stored.text);
+        if (!best) {
+            std::fprintf(stderr, "[GAME] stored high score is not a number; left as it is\n");
+            return std::nullopt;
+        }
+        if (score <= *best)
+            return std::nullopt;
+        return std::to_string(score);
+    });
+    if (result == KeyValueStore::UpdateResult::Failed)
         std::fprintf(stderr, "[GAME] could not store the high score %lld\n", score);
-        return false;
-    }
-    return true;
+    return result == KeyValueStore::UpdateResult::Written;
 }
 
 } // namespace zb

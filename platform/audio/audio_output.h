@@ -15,6 +15,9 @@ public:
     // start may be tried again later. Starting a running output succeeds and changes nothing.
     virtual bool start(std::string* error) = 0;
     virtual bool running() const = 0;
+    // An output that opens its device in the background: start() answered false because the device is still being
+    // opened, not because it failed.
+    virtual bool starting() const { return false; }
 
     // A running output may be held by its platform (no user gesture yet, the window hidden): its clock stands still
     // until a resume request completes, some time after resume() returns.

@@ -102,6 +102,12 @@ StoredText FileKeyValueStore::read(std::string_view key) const
         std::fprintf(stderr, "[STORE] cannot read %s: not a regular file\n", path.c_str());
         return { State::Unreadable, {} };
     }
+    const auto tooLong = [&] {
+        std::fprintf(stderr, "[STORE] cannot read %s: longer than %zu bytes\n", path.c_str(), kMaxStoreValueSize);
+        return StoredText { State::Unreadable, {} };
+    };
+    if (static_cast<unsigned long long>(info.st_size) > kMaxStoreValueSize)
+        return tooLong();
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -115,6 +121,8 @@ StoredText FileKeyValueStore::read(std::string_view key) const
             return { State::Unreadable, {} };
         }
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kMaxStoreValueSize) // grown since fstat
+            return tooLong();
     }
     return { State::Present, std::move(text) };
 }
@@ -157,12 +165,78 @@ void FileKeyValueStore::removeLeftovers() const
     ::closedir(dir);
 }
 
+int FileKeyValueStore::lockDirectory()
+{
+    if (m_directory.empty())
+        return -1;
+    std::error_code ignored;
+    fs::create_directories(m_directory, ignored);
+    // Its own file: a value's file is replaced by every write, and a lock on it would go with the old file.
+    const fs::path path = m_directory / ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); // made by another user
+    if (fd < 0)
+        return -1; // a directory we cannot write to: no write will succeed either, so nothing can race
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+KeyValueStore::UpdateResult FileKeyValueStore::update(std::string_view key, const Change& change)
+{
+    if (!isValidStoreKey(key))
+        return KeyValueStore::update(key, change); // nothing on disk to hold: the change sees Unreadable
+    FileDescriptor lock(lockDirectory());
+    std::optional<std::string> next = change(read(key));
+    if (!next)
+        return UpdateResult::Unchanged;
+    return writeLocked(key, *next) ? UpdateResult::Written : UpdateResult::Failed;
+}
+
 bool FileKeyValueStore::set(std::string_view key, std::string_view value)
 {
     if (!isValidStoreKey(key)) {
         logRefusedKey(key);
         return false;
     }
+    FileDescriptor lock(lockDirectory());
+    return writeLocked(key, value);
+}
+
+namespace {
+
+// Where a write of `path` must land: the file at the end of its chain of symbolic links (relative links are taken
+// from the link's own folder). Empty for a chain that does not end.
+fs::path followLinks(fs::path path)
+{
+    constexpr int kMaxLinks = 40; // as the kernel allows
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error)))
+            return path;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return {};
+}
+
+} // namespace
+
+bool FileKeyValueStore::writeLocked(std::string_view key, std::string_view value)
+{
+    if (!isValidStoreKey(key)) {
+        logRefusedKey(key);
+        return false;
+    }
+    if (value.size() > kMaxStoreValueSize)
+        return fail("value too long for", m_directory / std::string(key), 0);
     if (m_directory.empty())
         return fail("no store directory (neither XDG_CONFIG_HOME nor HOME is set)", m_directory, 0);
 
@@ -173,7 +247,10 @@ bool FileKeyValueStore::set(std::string_view key, std::string_view value)
 
     removeLeftovers();
 
-    const fs::path target = m_directory / std::string(key);
+    const fs::path target = followLinks(m_directory / std::string(key));
+    if (target.empty())
+        return fail("too many symbolic links at", m_directory / std::string(key), ELOOP);
+    const fs::path targetDirectory = target.parent_path();
     struct stat oldInfo
     {
     };
@@ -181,10 +258,10 @@ bool FileKeyValueStore::set(std::string_view key, std::string_view value)
         ? (oldInfo.st_mode & 07777)
         : static_cast<mode_t>(newFileMode());
     // The leading dot keeps the temporary name out of the key space, so keys() never lists it.
-    std::string temp = (m_directory / ("." + std::string(key) + ".XXXXXX")).string();
+    std::string temp = (targetDirectory / ("." + target.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        return fail("cannot create a file in", m_directory, errno);
+        return fail("cannot create a file in", targetDirectory, errno);
     // Held until the file is renamed or removed, and dropped by the kernel if this process dies.
     ::flock(fd.get(), LOCK_EX);
 
@@ -206,7 +283,7 @@ bool FileKeyValueStore::set(std::string_view key, std::string_view value)
 
     // The rename is durable only once the directory entry is on disk too. Failing here does not lose the value
     // for this run, so it is not reported as a failed write.
-    FileDescriptor dir(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(targetDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return true;

@@ -13,7 +13,11 @@ namespace zb {
 //
 // A write that is killed half-way leaves its temporary file behind. Each write locks its own temporary file for as
 // long as it exists, so the next write can tell a dead writer's leftover (old, unlocked) from one still in progress
-// and removes only those. A replaced value keeps its file's permission bits.
+// and removes only those. A replaced value keeps its file's permission bits. A value whose file is a symbolic link
+// (a store kept in a dotfiles folder) is written where the link leads, replaced atomically there, and the link stays.
+//
+// Every write holds an advisory lock on ".lock" in the directory, and update() holds it across its read and write,
+// so programs sharing the directory take their turns.
 class FileKeyValueStore : public KeyValueStore
 {
 public:
@@ -27,6 +31,7 @@ public:
     StoredText read(std::string_view key) const override;
     bool set(std::string_view key, std::string_view value) override;
     std::vector<std::string> keys() const override;
+    UpdateResult update(std::string_view key, const Change& change) override;
 
     const std::filesystem::path& directory() const { return m_directory; }
 
@@ -36,6 +41,8 @@ protected:
     virtual bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 private:
+    int lockDirectory(); // a descriptor holding the lock, or -1 when the directory cannot have one
+    bool writeLocked(std::string_view key, std::string_view value);
     void removeLeftovers() const;
     bool fail(std::string_view what, const std::filesystem::path& path, int error);
 

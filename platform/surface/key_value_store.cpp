@@ -26,6 +26,14 @@ StoredText KeyValueStore::read(std::string_view key) const
     return { StoredText::State::Present, std::move(*value) };
 }
 
+KeyValueStore::UpdateResult KeyValueStore::update(std::string_view key, const Change& change)
+{
+    std::optional<std::string> next = change(read(key));
+    if (!next)
+        return UpdateResult::Unchanged;
+    return set(key, *next) ? UpdateResult::Written : UpdateResult::Failed;
+}
+
 std::optional<std::string> MemoryKeyValueStore::get(std::string_view key) const
 {
     const auto it = m_values.find(key);
@@ -36,7 +44,7 @@ std::optional<std::string> MemoryKeyValueStore::get(std::string_view key) const
 
 bool MemoryKeyValueStore::set(std::string_view key, std::string_view value)
 {
-    if (!isValidStoreKey(key))
+    if (!isValidStoreKey(key) || value.size() > kMaxStoreValueSize)
         return false;
     m_values.insert_or_assign(std::string(key), std::string(value));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ struct StoredText
     enum class State {
         Absent, // never written
         Present,
-        Unreadable, // there, but it could not be read (permissions, not a file, an I/O error, a refused key)
+        Unreadable, // there, but it could not be read (permissions, not a file, an I/O error, a refused key, too long)
     };
     State state = State::Absent;
     std::string text; // when Present
@@ -39,9 +40,20 @@ public:
 
     // Every stored key, sorted.
     virtual std::vector<std::string> keys() const = 0;
+
+    // Read, decide and write as one step: `change` sees the value as it is and answers the new one, or nullopt to
+    // leave it. No other update of this store, in this program or another one sharing it, comes between the read
+    // and the write, so two games ending together cannot both compare against the same old best and the lower one
+    // win. Stores only this program can reach need no lock and use this plain version.
+    enum class UpdateResult { Unchanged, Written, Failed };
+    using Change = std::function<std::optional<std::string>(const StoredText& current)>;
+    virtual UpdateResult update(std::string_view key, const Change& change);
 };
 
 inline constexpr std::size_t kMaxStoreKeyLength = 200;
+// The longest value any store reads or writes. Our values are a few bytes; a longer one was not written by us, is
+// read as Unreadable (so it is kept, never overwritten by a worse score) and costs no more than this to notice.
+inline constexpr std::size_t kMaxStoreValueSize = 64 * 1024;
 
 bool isValidStoreKey(std::string_view key);
 

@@ -98,14 +98,27 @@ void Surface::shutdownCurrent()
     m_current = nullptr;
 }
 
-void Surface::keyDown(int code, bool repeat)
+void Surface::keyDown(int code, bool repeat, KeySource source)
 {
+    m_heldBy[static_cast<std::size_t>(source)].insert(code);
     dispatchKey({ code, true, repeat });
 }
 
-void Surface::keyUp(int code)
+void Surface::keyUp(int code, KeySource source)
 {
+    m_heldBy[static_cast<std::size_t>(source)].erase(code);
+    // Still held by the other place: not a release for anyone, page listeners included.
+    if (heldElsewhere(code, source))
+        return;
     dispatchKey({ code, false, false });
+}
+
+bool Surface::heldElsewhere(int code, KeySource source) const
+{
+    for (std::size_t other = 0; other < m_heldBy.size(); ++other)
+        if (other != static_cast<std::size_t>(source) && m_heldBy[other].contains(code))
+            return true;
+    return false;
 }
 
 void Surface::dispatchKey(const KeyEvent& event)

@@ -14,10 +14,13 @@
 #include "platform/surface/timer_queue.h"
 #include "platform/surface/values.h"
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +58,11 @@ public:
     void refresh(double elapsedMs);
     double time() const { return m_timeMs; } // ms, the sum of all elapsedMs so far
 
-    void keyDown(int code, bool repeat = false);
-    void keyUp(int code);
+    // A key may be held from several places at once (the keyboard and the pads): it stays held while any of them
+    // holds it, so one letting go does not release the other's key. Each place's fresh key-down is a press.
+    enum class KeySource : std::uint8_t { Keyboard, Pads };
+    void keyDown(int code, bool repeat = false, KeySource source = KeySource::Keyboard);
+    void keyUp(int code, KeySource source = KeySource::Keyboard);
 
     Scene* currentScene() { return m_current; }
     const Scene* currentScene() const { return m_current; }
@@ -123,6 +129,7 @@ private:
     void runPendingStart();
     void shutdownCurrent();
     void dispatchKey(const KeyEvent& event);
+    bool heldElsewhere(int code, KeySource source) const;
 
     int m_width;
     int m_height;
@@ -135,6 +142,7 @@ private:
     TimerQueue m_timers;
     ListenerList<const KeyEvent&> m_pageListeners;
     KeyFilter m_firstInLine;
+    std::array<std::set<int>, 2> m_heldBy; // by KeySource: the codes each place holds down
 
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_current = nullptr;

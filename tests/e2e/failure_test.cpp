@@ -118,7 +118,8 @@ TEST(Failures, AnInputThatCannotBeReadIsAnErrorNotAnEmptyScript)
 {
     ScratchDir dir;
     fs::create_directory(dir / "scripts");
-    for (const std::string& input : { dir / "scripts", dir / "missing.txt" }) {
+    // /dev/zero stands for any stream without an end: refused at the cap instead of growing until memory runs out.
+    for (const std::string& input : { dir / "scripts", dir / "missing.txt", std::string("/dev/zero") }) {
         std::string output;
         EXPECT_EQ(runZenoblast({ "--headless", "--input", input, "--dump-state", dir / "s.json" }, &output), 2);
         EXPECT_NE(output.find("cannot read the input file " + input), std::string::npos) << output;
@@ -174,7 +175,23 @@ TEST(Failures, ABetterScoreInAStoreThatCannotBeListedIsKept)
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[GAME] stored high score cannot be read"), std::string::npos) << output;
     EXPECT_EQ(readBytes(store / "zenoblast-highscore"), "90000");
-    EXPECT_EQ(entries(store), std::vector<std::string> { "zenoblast-highscore" });
+    EXPECT_EQ(entries(store), (std::vector<std::string> { ".lock", "zenoblast-highscore" }));
+}
+
+TEST(Failures, AStoredValueOverTheLimitIsKeptAndNotCopiedIntoTheDump)
+{
+    ScratchDir dir;
+    fs::create_directories(dir / "store");
+    const std::string huge = "1" + std::string(4 * 1024 * 1024, ' ');
+    std::ofstream(dir / "store/zenoblast-highscore", std::ios::binary) << huge;
+    std::string output;
+    ASSERT_EQ(runZenoblast(
+                  { "--headless", "--frames", "2", "--dump-state", dir / "s.json", "--store", dir / "store" }, &output),
+        0);
+    EXPECT_LT(fs::file_size(dir / "s.json"), 64u * 1024) << "the dump copied the value";
+    EXPECT_TRUE(readJsonFile(dir / "s.json")["store"]["zenoblast-highscore"].isNull());
+    EXPECT_NE(output.find("longer than"), std::string::npos) << output;
+    EXPECT_EQ(readBytes(dir / "store/zenoblast-highscore"), huge);
 }
 
 } // namespace

@@ -77,6 +77,29 @@ TEST(Headless, WaveOneFormsUpAndIsDrawn)
     EXPECT_EQ(picture.peak(764, 668, 768, 672), 0);
 }
 
+// A machine too slow for the display: every frame takes 150 ms. The game plays slowed, a tenth of a second a frame
+// after the first, instead of dropping them all and standing still.
+TEST(Headless, FramesThatAllComeLatePlaySlowedNotFrozen)
+{
+    ScratchDir dir;
+    ASSERT_EQ(runZenoblast({ "--headless", "--scene", "title", "--dt", "150", "--frames", "100", "--dump-state",
+                  dir / "title.json", "--store", dir / "store" }),
+        0);
+    EXPECT_NEAR(readJsonFile(dir / "title.json")["title"]["time"].number(), 99 * 0.1, 1e-6);
+
+    // Sixty seconds of a game at that pace: the wave has flown in, formed and attacked.
+    ASSERT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "8", "--dt", "150", "--frames", "600",
+                  "--dump-state", dir / "game.json", "--store", dir / "store" }),
+        0);
+    const JsonValue game = readJsonFile(dir / "game.json");
+    EXPECT_EQ(game["scene"].string(), "GameScene");
+    // Frozen, every enemy would still wait in the queue it starts in.
+    int flownIn = 0;
+    for (const JsonValue& e : game["enemies"].array())
+        flownIn += e["state"].string() != "queued";
+    EXPECT_GE(flownIn, 36) << "the wave did not fly in";
+}
+
 TEST(Headless, ScriptedKeysMoveTheFighterAndFireAtMostTwoShots)
 {
     ScratchDir dir;
@@ -214,6 +237,16 @@ TEST(Headless, TheSameSeedPlaysTheSameGame)
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     EXPECT_EQ(read(dir / "a.json"), read(dir / "b.json"));
+}
+
+TEST(Headless, EscapeLeavesTheShipViewerForTheTitle)
+{
+    ScratchDir dir;
+    writeTextFile(dir / "in.txt", "10 down Escape\n12 up Escape\n");
+    ASSERT_EQ(runZenoblast({ "--headless", "--ships", "--frames", "30", "--input", dir / "in.txt", "--dump-state",
+                  dir / "s.json", "--store", dir / "store" }),
+        0);
+    EXPECT_EQ(readJsonFile(dir / "s.json")["scene"].string(), "TitleScene");
 }
 
 TEST(Headless, ShipViewerDrawsEachModelInItsStates)

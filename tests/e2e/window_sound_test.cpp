@@ -89,5 +89,62 @@ TEST(WindowSound, WithoutAServerTheGameIsSilentAndSaysSoOnce)
     EXPECT_EQ(countOf(err, "Web Audio not available"), 1u) << err;
 }
 
+// A sound server that takes the connection and then never says a word: the window must not wait for it, neither
+// for its first frame nor later, when each sound asks for the output again. It is measured against the same run
+// with no server at all, on the same machine at the same time, since the frame rate under xvfb depends on the load.
+TEST(WindowSound, AServerThatNeverAnswersNeitherDelaysNorSlowsTheWindow)
+{
+    ScratchDir dir;
+    writeTextFile(dir / "silent.py",
+        "import socket, sys\n"
+        "server = socket.socket(socket.AF_UNIX)\n"
+        "server.bind(sys.argv[1])\n"
+        "server.listen(64)\n"
+        "held = []\n"
+        "while True:\n"
+        "    held.append(server.accept()[0])\n");
+    // One run: 600 refreshes with a game started by Enter, whose intro music asks for sound too. $1 is the sound
+    // server, $2 the folder for the run's files; the launch and the end go to times.txt.
+    writeTextFile(dir / "run.sh",
+        "mkdir -p \"$2\"; launched=$(date +%s.%N)\n"
+        "PULSE_SERVER=\"$1\" \"$ZB\" --frames 600 --store \"$2/store\" --dump-state \"$2/s.json\""
+        " > \"$2/log.txt\" 2> \"$2/err.txt\" &\n"
+        "pid=$!\n"
+        "for i in $(seq 600); do grep -q display.ready \"$2/log.txt\" && break; sleep 0.1; done\n"
+        "W=$(xdotool search --sync --onlyvisible --name Zenoblast | head -n 1)\n"
+        "xdotool windowfocus --sync $W; sleep 0.5; xdotool keydown Return; sleep 0.3; xdotool keyup Return\n"
+        "wait $pid\n"
+        "echo \"$launched $(date +%s.%N)\" > \"$2/times.txt\"\n");
+    const std::string socket = dir / "silent.sock";
+    const std::string run = " xvfb-run -a -s \"-screen 0 1024x768x24\" bash " + (dir / "run.sh") + " ";
+    const std::string script = "export ZB=" + std::string(ZB_EXECUTABLE) + "; python3 " + (dir / "silent.py") + " "
+        + socket + " & SERVER=$!; for i in $(seq 50); do [ -S " + socket + " ] && break; sleep 0.1; done;" + run
+        + "unix:" + (dir / "none.sock") + " " + (dir / "none") + ";" + run + "unix:" + socket + " " + (dir / "silent")
+        + "; kill $SERVER";
+    ASSERT_EQ(runShell(script), 0);
+
+    struct Run
+    {
+        double startUp; // s from the launch to the first frame shown
+        double frames; // s from the first frame to the end
+    };
+    const auto measure = [&](const std::string& name) {
+        std::ifstream in(dir / (name + "/log.txt"));
+        const std::string log { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        const std::string mark = "first frame presented at ";
+        const std::size_t at = log.find(mark);
+        EXPECT_NE(at, std::string::npos) << name << ": " << log;
+        const double firstFrame = at == std::string::npos ? 0 : std::stod(log.substr(at + mark.size()));
+        double launched = 0, ended = 0;
+        std::ifstream(dir / (name + "/times.txt")) >> launched >> ended;
+        EXPECT_EQ(readJsonFile(dir / (name + "/s.json"))["scene"].string(), "GameScene") << name;
+        return Run { firstFrame - launched, ended - firstFrame };
+    };
+    const Run none = measure("none"), silent = measure("silent");
+    // A start that waited for the server took half a minute at each attempt, and every sound made one.
+    EXPECT_LT(silent.startUp, none.startUp + 3) << "start-up without a server " << none.startUp << " s";
+    EXPECT_LT(silent.frames, none.frames * 1.5 + 5) << "600 frames without a server " << none.frames << " s";
+}
+
 } // namespace
 } // namespace zb::test

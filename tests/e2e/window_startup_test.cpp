@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -63,6 +64,27 @@ TEST(Window, AScreenshotThatCannotBeWrittenEndsWithOne)
     std::ifstream log(dir / "log.txt");
     const std::string text { std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>() };
     EXPECT_NE(text.find("zenoblast: cannot write /dev/full"), std::string::npos) << text;
+}
+
+// Closed by the player (Ctrl+Q) long before the frames it was to run: the screenshot it was asked for was never
+// taken, so the run fails and says so; the state, which is there at any moment, is still written.
+TEST(Window, ClosedBeforeItsFramesItFailsForTheMissingScreenshot)
+{
+    ScratchDir dir;
+    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' bash -c '\"" + std::string(ZB_EXECUTABLE)
+        + "\" --frames 100000 --store " + (dir / "store") + " --screenshot " + (dir / "shot.png") + " --dump-state "
+        + (dir / "s.json") + " > " + (dir / "log.txt") + " 2>&1 & for i in $(seq 600); do grep -q display.ready "
+        + (dir / "log.txt")
+        + " && break; sleep 0.1; done; W=$(xdotool search --sync --onlyvisible --name Zenoblast"
+          " | head -n 1); xdotool windowfocus --sync $W; sleep 0.3; xdotool key --window $W ctrl+q; wait $!'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream log(dir / "log.txt");
+    const std::string text { std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>() };
+    EXPECT_NE(text.find("no screenshot written to " + (dir / "shot.png")), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+    EXPECT_GT(readJsonFile(dir / "s.json")["frame"].number(), 0);
 }
 
 } // namespace

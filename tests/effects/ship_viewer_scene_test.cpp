@@ -281,6 +281,27 @@ TEST_F(ShipViewerSceneTest, ScrollsFourPixelsAFrameUpToThirteenAndUpWins)
     EXPECT_EQ(seen, (std::vector<double> { 4, 8, 12, 13, 13, 9, 5, 1, 0 }));
 }
 
+class TitleStandIn final : public Scene
+{
+public:
+    TitleStandIn()
+        : Scene(std::string(ShipViewerScene::TITLE_SCENE_KEY))
+    {
+    }
+};
+
+TEST_F(ShipViewerSceneTest, EscapeLeavesForTheTitle)
+{
+    surface.addScene(std::make_unique<TitleStandIn>());
+    surface.keyDown(KeyCode::Down, true); // a repeat of something else changes nothing
+    surface.keyUp(KeyCode::Down);
+    frame();
+    ASSERT_EQ(surface.currentScene(), scene);
+    surface.keyDown(KeyCode::Escape);
+    surface.refresh(16.0);
+    EXPECT_EQ(surface.currentScene()->key(), ShipViewerScene::TITLE_SCENE_KEY);
+}
+
 TEST_F(ShipViewerSceneTest, GlitchFollowsTheMonotonicClockNotTheFrameTime)
 {
     clock.set(970.0);

@@ -223,11 +223,23 @@ INSTANTIATE_TEST_SUITE_P(Title, TitleIdle,
 TEST_F(TitleSceneTest, DroppedFramesDoNotCountTowardsTheDemo)
 {
     frame();
-    for (int i = 0; i < 200; ++i)
-        frame(101);
+    // Each long frame alone, between ordinary ones: every one of them dropped.
+    for (int i = 0; i < 200; ++i) {
+        frame(5000);
+        frame();
+    }
     EXPECT_TRUE(onTitle());
-    EXPECT_NEAR(title->_time, kFrameMs / 1000, 1e-9);
-    EXPECT_EQ(title->_idleTimer, 0);
+    EXPECT_NEAR(title->_time, 201 * kFrameMs / 1000, 1e-9);
+}
+
+TEST_F(TitleSceneTest, OnAMachineTooSlowForTheDisplayTheTitleRunsSlowed)
+{
+    frame();
+    for (int i = 0; i < 50; ++i)
+        frame(250);
+    EXPECT_TRUE(onTitle());
+    // The first long frame is dropped, the others step a tenth of a second each.
+    EXPECT_NEAR(title->_time, kFrameMs / 1000 + 49 * 0.1, 1e-9);
 }
 
 TEST_F(TitleSceneTest, HeartbeatEveryEightTenthsOfASecond)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -74,6 +75,61 @@ struct Page
         return static_cast<GameScene&>(*host->surface().currentScene());
     }
 };
+
+TEST(GameHost, OnlyAShipsKeyInTheQueryAsksForTheViewer)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        { "?ships", true },
+        { "?stepped&ships", true },
+        { "ships=1&stepped", true },
+        { "?utm_campaign=partnerships", false },
+        { "?view=allships", false },
+        { "?shipsx&ship", false },
+        { "", false },
+    };
+    for (const auto& [query, asks] : cases)
+        EXPECT_EQ(queryAsksForShips(query), asks) << query;
+}
+
+// The keyboard and the pads each hold keys; one letting go must not release what the other still holds.
+struct SharedKeyCase
+{
+    const char* name;
+    bool keyboardFirst; // who presses first; the other presses and lets go while the first still holds
+};
+
+void PrintTo(const SharedKeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SharedKey : public testing::TestWithParam<SharedKeyCase>
+{
+};
+
+TEST_P(SharedKey, StaysHeldWhileAnyHolderHoldsIt)
+{
+    Page page;
+    Key& left = page.host->surface().keyboard().addKey(KeyCode::Left);
+    const std::function<void(bool)> keyboard = [&](bool down) {
+        down ? page.host->surface().keyDown(KeyCode::Left) : page.host->surface().keyUp(KeyCode::Left);
+    };
+    const std::function<void(bool)> pad = [&](bool down) { page.host->pads().button(1, PadButton::DpadLeft, down); };
+    const auto first = GetParam().keyboardFirst ? keyboard : pad;
+    const auto second = GetParam().keyboardFirst ? pad : keyboard;
+
+    first(true);
+    second(true);
+    second(false);
+    EXPECT_TRUE(left.isDown());
+    first(false);
+    EXPECT_FALSE(left.isDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(GameHost, SharedKey,
+    testing::Values(
+        SharedKeyCase { "keyboard_holds_pad_taps", true }, SharedKeyCase { "pad_holds_keyboard_taps", false }),
+    [](const testing::TestParamInfo<SharedKeyCase>& row) { return std::string(row.param.name); });
 
 struct StoredSoundCase
 {

@@ -117,7 +117,7 @@ TEST_P(FrameDrop, LongFramesChangeAndRedrawNothing)
 
 INSTANTIATE_TEST_SUITE_P(Delta, FrameDrop,
     testing::Values(DropCase { "HundredMsRuns", 100, true }, DropCase { "HundredAndOneMsDropped", 101, false },
-        DropCase { "TwoSecondStallDropped", 2000, false }),
+        DropCase { "TwoSecondStallDropped", 2000, false }, DropCase { "FiveSecondStallDropped", 5000, false }),
     test::CaseName {});
 
 // ---- Display mode ----
@@ -539,6 +539,26 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoStartKey,
     testing::Values(DemoStartCase { "Space", KeyCode::Space }, DemoStartCase { "Z", KeyCode::Z },
         DemoStartCase { "Enter", KeyCode::Enter }),
     test::CaseName {});
+
+// Frames that all take longer than the clamp (a software rasteriser at a large size): the game plays slowed, a tenth
+// of a second a frame after the first, instead of standing still.
+TEST_F(GameSceneTest, LongFramesInARowStepAtTheClamp)
+{
+    start();
+    frames(10);
+    surface.keyDown(KeyCode::Right);
+    const double x = game->player.x, formationTime = game->formation.time;
+    frame(150); // alone so far: dropped
+    EXPECT_EQ(game->player.x, x);
+    for (int i = 0; i < 3; ++i)
+        frame(150);
+    EXPECT_NEAR(game->formation.time - formationTime, 0.3, 1e-9);
+    EXPECT_NEAR(game->player.x - x, 3 * 32, 1e-9);
+    frame(); // an ordinary frame ends the run: the next long one is dropped again
+    const double afterRun = game->formation.time;
+    frame(150);
+    EXPECT_EQ(game->formation.time, afterRun);
+}
 
 TEST_F(GameSceneTest, DemoEndsAfter30SecondsOfCountedTime)
 {

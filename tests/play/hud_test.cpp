@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -168,6 +169,64 @@ INSTANTIATE_TEST_SUITE_P(Values, TopLine,
         TopLineCase { "OneShip", 20000, 1, 15, "SCORE 20000", "SHIPS " + DIAMOND, "WAVE 15" },
         TopLineCase { "LargeScore", 123456789, 2, 5, "SCORE 123456789", "SHIPS " + DIAMOND + DIAMOND, "WAVE 5" }),
     test::CaseName {});
+
+// The largest numbers a game can show: the last wave the game reaches and the most a score can hold beside an
+// ordinary start. Each text must stay clear of its neighbours and on the screen, and ordinary ones keep their face.
+struct TopLineFitCase
+{
+    const char* name;
+    long long score;
+    int lives;
+    int wave;
+};
+
+class TopLineFit : public HudTest, public testing::WithParamInterface<TopLineFitCase>
+{
+};
+
+struct Span
+{
+    double left, right;
+};
+
+Span spanOf(const TextObject& text)
+{
+    const double width = measureText(text).width;
+    const double left = text.x - text.originX * width;
+    return { left, left + width };
+}
+
+TEST_P(TopLineFit, EveryTextStaysInItsPlace)
+{
+    const TopLineFitCase& c = GetParam();
+    update(0.016, c.score, c.lives, c.wave);
+    const Span score = spanOf(hud->scoreText), wave = spanOf(hud->waveText), lives = spanOf(hud->livesText);
+    EXPECT_GE(score.left, 0);
+    EXPECT_LT(score.right, wave.left) << "the score runs into the wave";
+    EXPECT_LT(wave.right, lives.left) << "the wave runs into the ships";
+    EXPECT_LE(lives.right, 768);
+    // Still big enough to read.
+    for (const TextObject* text : { &hud->scoreText, &hud->waveText, &hud->livesText })
+        EXPECT_GE(text->fontSizePx, 12) << text->text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TopLineFit,
+    testing::Values(TopLineFitCase { "Start", 0, 3, 1 }, TopLineFitCase { "LastWave", 987654321, 3, 1000001 },
+        TopLineFitCase { "LargestScore", std::numeric_limits<long long>::max(), 3, 1000001 },
+        TopLineFitCase { "ManyShips", 0, 12, 1000001 }),
+    test::CaseName {});
+
+TEST_F(HudTest, OrdinaryNumbersKeepTheirFace)
+{
+    update(0.016, 1234567, 3, 99);
+    EXPECT_EQ(hud->scoreText.fontSizePx, 36);
+    EXPECT_EQ(hud->waveText.fontSizePx, 30);
+    EXPECT_EQ(hud->livesText.fontSizePx, 36);
+    update(0.016, 1234567, 3, 1000001);
+    EXPECT_LT(hud->waveText.fontSizePx, 30);
+    update(0.016, 1234567, 3, 100);
+    EXPECT_EQ(hud->waveText.fontSizePx, 30); // back to its own face once the number is short again
+}
 
 TEST_F(HudTest, ScoreWidthIsTheMeasuredWidthOfTheDrawnText)
 {

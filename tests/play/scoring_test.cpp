@@ -6,9 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zb {
 namespace {
@@ -346,7 +349,7 @@ TEST(HighScoreStore, FileKeepsTheBestOfSeveralGamesAndLeavesGarbageAlone)
 
 // Forms of a stored best that exist but cannot be read, made so that they cannot be read even by root (the
 // tests run as root in CI, where permission bits do not stop a read).
-enum class Unreadable { SymlinkLoop, Directory, Fifo };
+enum class Unreadable { SymlinkLoop, Directory, Fifo, TooLong };
 
 class UnreadableHighScore : public testing::TestWithParam<Unreadable>
 {
@@ -373,19 +376,27 @@ TEST_P(UnreadableHighScore, IsKeptAndNotReplacedByAnyScore)
 #endif
         ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
         break;
+    case Unreadable::TooLong:
+        // A small number padded past what any store reads: left whole, though 500 beats the number it starts with.
+        std::ofstream(value, std::ios::binary) << "1" << std::string(kMaxStoreValueSize, ' ');
+        break;
     }
     const fs::file_type before = fs::symlink_status(value).type();
+    const auto sizeBefore = before == fs::file_type::regular ? fs::file_size(value) : 0;
 
     FileKeyValueStore store(dir);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(storeHighScore(store, 500));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(fs::symlink_status(value).type(), before);
+    if (before == fs::file_type::regular) {
+        EXPECT_EQ(fs::file_size(value), sizeBefore);
+    }
     fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(HighScoreStore, UnreadableHighScore,
-    testing::Values(Unreadable::SymlinkLoop, Unreadable::Directory, Unreadable::Fifo),
+    testing::Values(Unreadable::SymlinkLoop, Unreadable::Directory, Unreadable::Fifo, Unreadable::TooLong),
     [](const testing::TestParamInfo<Unreadable>& row) {
         switch (row.param) {
         case Unreadable::SymlinkLoop:
@@ -394,9 +405,50 @@ INSTANTIATE_TEST_SUITE_P(HighScoreStore, UnreadableHighScore,
             return std::string("directory");
         case Unreadable::Fifo:
             return std::string("fifo");
+        case Unreadable::TooLong:
+            return std::string("too_long");
         }
         return std::string();
     });
+
+#ifndef __EMSCRIPTEN__
+// A game whose write of the new best is held up (a slow disk's fsync) after it has read the old one. The game that
+// ends meanwhile with a better score must wait for it and then compare against what it wrote.
+class SlowWritingStore final : public FileKeyValueStore
+{
+public:
+    using FileKeyValueStore::FileKeyValueStore;
+    std::function<void()> whileWriting;
+
+protected:
+    bool writeBytes(int fd, std::string_view bytes) override
+    {
+        if (whileWriting)
+            std::exchange(whileWriting, nullptr)();
+        return FileKeyValueStore::writeBytes(fd, bytes);
+    }
+};
+
+TEST(HighScoreStore, TwoGamesEndingTogetherKeepTheBetterScore)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zb-race-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    SlowWritingStore slow(dir);
+    FileKeyValueStore quick(dir);
+    std::future<bool> better;
+    slow.whileWriting = [&] {
+        better = std::async(std::launch::async, [&] { return storeHighScore(quick, 3721); });
+        // Long enough for the better game to finish when nothing stops it; with the lock it cannot, and waits.
+        better.wait_for(std::chrono::milliseconds(300));
+    };
+    EXPECT_TRUE(storeHighScore(slow, 3265));
+    ASSERT_TRUE(better.valid());
+    EXPECT_TRUE(better.get());
+    EXPECT_EQ(FileKeyValueStore(dir).get(HIGH_SCORE_KEY), "3721");
+    fs::remove_all(dir);
+}
+#endif
 
 TEST_F(GameSceneTest, ADemoGameStoresItsScoreToo)
 {

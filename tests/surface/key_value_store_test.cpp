@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/file.h>
@@ -42,11 +44,12 @@ private:
     fs::path m_path;
 };
 
+// Entries besides the store's lock file, which stays once made.
 std::size_t countEntries(const fs::path& dir)
 {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
-        ++n;
+    for (const auto& entry : fs::directory_iterator(dir))
+        n += entry.path().filename() != ".lock" ? 1 : 0;
     return n;
 }
 
@@ -288,6 +291,7 @@ TEST(FileKeyValueStore, TheNextWriteRemovesOnlyOurOwnDeadLeftovers)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     std::vector<std::string> expected = kept;
+    expected.push_back(".lock"); // the store's own, kept for the next write
     expected.push_back("zenoblast-display-mode");
     expected.push_back("zenoblast-highscore");
     std::sort(expected.begin(), expected.end());
@@ -329,6 +333,80 @@ TEST(FileKeyValueStore, AbsentAndUnreadableAreTold)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(FileKeyValueStore(dir.path() / "missing").read("zenoblast-highscore").state, StoredText::State::Absent);
 }
+
+TEST(FileKeyValueStore, AValueLinkedFromElsewhereIsWrittenWhereTheLinkLeads)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "dotfiles");
+    fs::create_directories(dir.path() / "store");
+    std::ofstream(dir.path() / "dotfiles" / "best") << "10";
+    // Relative, as a link made inside the folder usually is; the second hop is absolute.
+    fs::create_symlink("../dotfiles/hop", dir.path() / "store" / "zenoblast-highscore");
+    fs::create_symlink(dir.path() / "dotfiles" / "best", dir.path() / "dotfiles" / "hop");
+
+    FileKeyValueStore store(dir.path() / "store");
+    ASSERT_TRUE(store.set("zenoblast-highscore", "20"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "store" / "zenoblast-highscore"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "dotfiles" / "hop"));
+    EXPECT_EQ(store.get("zenoblast-highscore"), "20");
+    std::ifstream target(dir.path() / "dotfiles" / "best");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "20");
+    // Nothing left beside the target but the target itself.
+    EXPECT_EQ(countEntries(dir.path() / "dotfiles"), 2u);
+}
+
+TEST(FileKeyValueStore, ValuesOverTheLimitAreUnreadableAndNeverWritten)
+{
+    TempDir dir;
+    FileKeyValueStore store(dir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.set("zenoblast-highscore", std::string(kMaxStoreValueSize + 1, '7')));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.read("zenoblast-highscore").state, StoredText::State::Absent);
+    ASSERT_TRUE(store.set("zenoblast-highscore", std::string(kMaxStoreValueSize, '7')));
+    EXPECT_EQ(store.read("zenoblast-highscore").text.size(), kMaxStoreValueSize);
+
+    std::ofstream(dir.path() / "zenoblast-highscore", std::ios::app) << '7';
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.read("zenoblast-highscore").state, StoredText::State::Unreadable);
+    EXPECT_EQ(store.get("zenoblast-highscore"), std::nullopt);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("longer than"), std::string::npos) << said;
+
+    MemoryKeyValueStore memory;
+    EXPECT_FALSE(memory.set("zenoblast-highscore", std::string(kMaxStoreValueSize + 1, '7')));
+}
+
+#ifndef __EMSCRIPTEN__ // no threads in the browser build
+// update() holds the store's lock from its read to its write: a second update, from another store object on the
+// same directory (as another program would have), waits until the first has written and then sees its value.
+TEST(FileKeyValueStore, UpdatesOfOneDirectoryTakeTurns)
+{
+    TempDir dir;
+    FileKeyValueStore first(dir.path());
+    FileKeyValueStore second(dir.path());
+    std::future<KeyValueStore::UpdateResult> later;
+    std::string secondSaw;
+    const auto result = first.update("zenoblast-scores", [&](const StoredText& current) {
+        EXPECT_EQ(current.state, StoredText::State::Absent);
+        later = std::async(std::launch::async, [&] {
+            return second.update("zenoblast-scores", [&](const StoredText& seen) {
+                secondSaw = seen.text;
+                return std::optional<std::string>(seen.text + ",b");
+            });
+        });
+        EXPECT_EQ(later.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        return std::optional<std::string>("a");
+    });
+    EXPECT_EQ(result, KeyValueStore::UpdateResult::Written);
+    EXPECT_EQ(later.get(), KeyValueStore::UpdateResult::Written);
+    EXPECT_EQ(secondSaw, "a");
+    EXPECT_EQ(first.get("zenoblast-scores"), "a,b");
+    EXPECT_EQ(first.update("zenoblast-scores", [](const StoredText&) { return std::nullopt; }),
+        KeyValueStore::UpdateResult::Unchanged);
+    EXPECT_EQ(first.keys(), std::vector<std::string> { "zenoblast-scores" }); // the lock file is no key
+}
+#endif
 
 class EnvVar
 {

@@ -78,16 +78,23 @@ test('the buttons mark and switch the display mode, and the choice survives a re
     await context.close();
 });
 
-test('"ships" anywhere in the query starts the ship viewer first', async () => {
+test('"ships" as a query key starts the ship viewer first, and Escape leaves it for the title', async () => {
     const cases = [
         { query: '?stepped&ships', scene: 'ShipViewerScene' },
-        { query: '?stepped&view=allships', scene: 'ShipViewerScene' },
+        { query: '?ships=1&stepped', scene: 'ShipViewerScene' },
+        { query: '?stepped&view=allships', scene: 'TitleScene' },
+        { query: '?stepped&utm_campaign=partnerships', scene: 'TitleScene' },
         { query: '?stepped&ship', scene: 'TitleScene' },
     ];
     for (const { query, scene } of cases) {
         const { context, page } = await newPage(query);
         await step(page, 5);
         assert.equal((await state(page)).scene, scene, query);
+        if (scene === 'ShipViewerScene') {
+            await page.keyboard.press('Escape');
+            await step(page, 5);
+            assert.equal((await state(page)).scene, 'TitleScene', query + ', then Escape');
+        }
         await context.close();
     }
 });
@@ -144,4 +151,40 @@ test('inside the desktop shell the page takes the desktop layout, or the cabinet
         assert.equal((await state(page)).scene, 'TitleScene');
         await context.close();
     }
+});
+
+test('a stored best the browser refuses to read is kept after a game, not taken for no score', async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
+    await context.addInitScript(() => {
+        window.localStorage.setItem('zenoblast-highscore', '90000');
+        const realGet = Storage.prototype.getItem;
+        window.realStoredBest = () => realGet.call(window.localStorage, 'zenoblast-highscore');
+        Storage.prototype.getItem = function (key) {
+            if (key === 'zenoblast-highscore')
+                throw new DOMException('the storage is not available', 'SecurityError');
+            return realGet.call(this, key);
+        };
+    });
+    const page = await openPage(context, server.url, '?stepped');
+    await step(page, 30);
+    await page.keyboard.press('Space');
+    await step(page, 5);
+    assert.equal((await state(page)).scene, 'GameScene');
+    // Taps of fire for half a minute score a little; the undefended fighters are lost after that.
+    for (let i = 0; i < 110; ++i) {
+        await page.keyboard.down('Space');
+        await step(page, 4);
+        await page.keyboard.up('Space');
+        await step(page, 12);
+    }
+    let dump = await state(page);
+    for (let i = 0; i < 400 && !dump.gameOver; ++i) {
+        await step(page, 60);
+        dump = await state(page);
+    }
+    assert.ok(dump.gameOver, 'the game ended');
+    assert.ok(dump.score > 0, 'the game scored');
+    assert.equal(await page.evaluate(() => window.realStoredBest()), '90000');
+    assert.ok(page.messages.some((m) => m.includes('cannot read "zenoblast-highscore"')), page.messages.join('\n'));
+    await context.close();
 });
