@@ -205,8 +205,8 @@ TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
         EXPECT_NE(error.find("..."), std::string::npos);
     }
     std::string error;
-    EXPECT_FALSE(parseInputScript("1 down Q\n", &error));
-    EXPECT_NE(error.find("got \"1 down Q\""), std::string::npos) << error;
+    EXPECT_FALSE(parseInputScript("1 down Tab\n", &error));
+    EXPECT_NE(error.find("got \"1 down Tab\""), std::string::npos) << error;
 }
 
 } // namespace
