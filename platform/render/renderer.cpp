@@ -130,8 +130,8 @@ bool Renderer::init(std::string* error)
 
     glGenTextures(1, &m_frameTexture);
     glBindTexture(GL_TEXTURE_2D, m_frameTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // GL_RGBA with unsigned bytes is RGBA8 in ES 2 and desktop GL alike.
@@ -337,6 +337,9 @@ void Renderer::present(GlName targetFbo, int x, int y, int w, int h)
     glUseProgram(m_copyProgram);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_frameTexture);
+    // The raw frame is scaled by nearest pixel; the display overlay's passes sample the same texture linearly.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glUniform1i(m_copyTextureUniform, 0);
     glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffer);
     constexpr auto stride = static_cast<GLsizei>(4 * sizeof(GLfloat));
@@ -345,6 +348,8 @@ void Renderer::present(GlName targetFbo, int x, int y, int w, int h)
     glEnableVertexAttribArray(kPositionAttribute);
     glEnableVertexAttribArray(kTexCoordAttribute);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glDisableVertexAttribArray(kPositionAttribute);
     glDisableVertexAttribArray(kTexCoordAttribute);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -64,7 +64,7 @@ public:
     GlName frameTexture() const { return m_frameTexture; } // RGBA8, linear filtering, clamped to the edge
     GlName frameFramebuffer() const { return m_frameFramebuffer; }
 
-    // Copies the frame into the viewport (x, y, w, h) of targetFbo with linear filtering, upright, without
+    // Copies the frame into the viewport (x, y, w, h) of targetFbo by nearest pixel, upright, without
     // blending; for hosts that show the frame without post-processing.
     void present(GlName targetFbo, int x, int y, int w, int h);
 

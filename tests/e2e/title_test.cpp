@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Title, TitleMoment,
         Moment { "SpaceAt0Point1", framesFor(1), "6 down Space\n12 up Space\n", "TitleScene", false },
         Moment { "SpaceAt0Point5", framesFor(1), "30 down Space\n36 up Space\n", "GameScene", false },
         Moment { "EnterAt0Point5", framesFor(1), "30 down Enter\n36 up Enter\n", "GameScene", false },
-        Moment { "ZAt0Point5", framesFor(1), "30 down Z\n36 up Z\n", "TitleScene", false }),
+        Moment { "ZAt0Point5", framesFor(1), "30 down Z\n36 up Z\n", "GameScene", false },
+        // Any other key only holds the demo off.
+        Moment { "UpAt0Point5", framesFor(1), "30 down Up\n36 up Up\n", "TitleScene", false }),
     CaseName {});
 
 class DemoSeed : public testing::TestWithParam<const char*>
@@ -96,13 +98,14 @@ TEST(Title, ADemoReturnsToTheTitleByItself)
 TEST(Title, AfterAGameTheTitleShowsTheNewBest)
 {
     ScratchDir dir;
-    // Fire is tapped for 25 s, then Z every half second: it fires while the game lasts, leaves the game once it is
-    // over, and on the title only keeps the demo away. 200 s are far more than three undefended ships last.
+    // Fire is tapped for 25 s; the three undefended ships are gone long before Z leaves the game over at 116 s (a
+    // second press would start a new game from the title); then Up every half second keeps the demo away.
     std::string script;
     for (int f = 10; f < 1500; f += 16)
         script += std::to_string(f) + " down Space\n" + std::to_string(f + 4) + " up Space\n";
-    for (int f = 1500; f < 12000; f += 30)
-        script += std::to_string(f) + " down Z\n" + std::to_string(f + 4) + " up Z\n";
+    script += "7000 down Z\n7004 up Z\n";
+    for (int f = 7100; f < 12000; f += 30)
+        script += std::to_string(f) + " down Up\n" + std::to_string(f + 4) + " up Up\n";
     const JsonValue state = runTitle(dir, 12000, script, "game", "4");
     ASSERT_EQ(state["scene"].string(), "TitleScene");
     const std::string stored = state["store"]["zenoblast-highscore"].string();

@@ -104,7 +104,8 @@ TEST(WindowSound, AServerThatNeverAnswersNeitherDelaysNorSlowsTheWindow)
         "while True:\n"
         "    held.append(server.accept()[0])\n");
     // One run: 600 refreshes with a game started by Enter, whose intro music asks for sound too. $1 is the sound
-    // server, $2 the folder for the run's files; the launch and the end go to times.txt.
+    // server, $2 the folder for the run's files; the launch and the end of the frames (the state dump, written once
+    // the window has closed and before the sound output is let go) go to times.txt.
     writeTextFile(dir / "run.sh",
         "mkdir -p \"$2\"; launched=$(date +%s.%N)\n"
         "PULSE_SERVER=\"$1\" \"$ZB\" --frames 600 --store \"$2/store\" --dump-state \"$2/s.json\""
@@ -114,7 +115,7 @@ TEST(WindowSound, AServerThatNeverAnswersNeitherDelaysNorSlowsTheWindow)
         "W=$(xdotool search --sync --onlyvisible --name Zenoblast | head -n 1)\n"
         "xdotool windowfocus --sync $W; sleep 0.5; xdotool keydown Return; sleep 0.3; xdotool keyup Return\n"
         "wait $pid\n"
-        "echo \"$launched $(date +%s.%N)\" > \"$2/times.txt\"\n");
+        "echo \"$launched $(stat -c %.9Y \"$2/s.json\")\" > \"$2/times.txt\"\n");
     const std::string socket = dir / "silent.sock";
     const std::string run = " xvfb-run -a -s \"-screen 0 1024x768x24\" bash " + (dir / "run.sh") + " ";
     const std::string script = "export ZB=" + std::string(ZB_EXECUTABLE) + "; python3 " + (dir / "silent.py") + " "
@@ -126,7 +127,7 @@ TEST(WindowSound, AServerThatNeverAnswersNeitherDelaysNorSlowsTheWindow)
     struct Run
     {
         double startUp; // s from the launch to the first frame shown
-        double frames; // s from the first frame to the end
+        double frames; // s from the first frame to the state dump after the last
     };
     const auto measure = [&](const std::string& name) {
         std::ifstream in(dir / (name + "/log.txt"));

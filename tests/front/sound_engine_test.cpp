@@ -388,8 +388,11 @@ TEST(IntroMusic, PlaysToItsEndAndNotAgain)
     const RenderedAudio audio = e.render(6.0);
     EXPECT_GT(test::rms(audio, 4.0, 4.1), 0.0);
     EXPECT_EQ(test::peak(audio, 4.33, 6.0), 0.0f);
-    EXPECT_EQ(e.graph.liveNodes(), 2u); // the finished voice stays the scene's until it lets it go
+    // The finished voice and its volume stage (kept so a change of the music level reaches it) stay the scene's
+    // until it lets them go.
+    EXPECT_EQ(e.graph.liveNodes(), 3u);
     e.engine.stopIntro();
+    e.render(0.01);
     EXPECT_EQ(e.graph.liveNodes(), 1u);
 }
 

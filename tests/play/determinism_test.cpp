@@ -52,7 +52,7 @@ TEST(Determinism, ASeededRunIsReproducedExactly)
 TEST(Determinism, StateAfterTheScriptedRunIsPinned)
 {
     const std::string state = scriptedRun(1);
-    EXPECT_EQ(fnv1a(state), 5087369671383966697ULL) << "state after the run: " << state;
+    EXPECT_EQ(fnv1a(state), 12089879860287374633ULL) << "state after the run: " << state;
 }
 
 } // namespace

@@ -184,7 +184,7 @@ TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
 
 TEST(InputScript, ABadLineIsNamed)
 {
-    for (const char* text : { "1 down Q\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
+    for (const char* text : { "1 down Tab\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
              "1 down Space extra\n", "1 down\n", "1 down space\n", "1 down PadB\n", "1 down Pad9A\n", "1 down Pad0A\n",
              "1 down Pad\n", "1 stick Pad 0\n", "1 stick Pad 0 1.5\n", "1 stick Pad 0 nan\n", "1 stick PadA 0 0\n",
              "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n" }) {
