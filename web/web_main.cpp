@@ -363,5 +363,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zb_sound_on()
 extern "C" EMSCRIPTEN_KEEPALIVE int zb_in_game()
 {
     // A pad's Start pauses exactly while a real game is going; elsewhere it starts one.
-    return g_page && g_page->frame().game().padStartKey() == zb::KeyCode::Escape ? 1 : 0;
+    return g_page && g_page->frame().game().padStartKey() == zb::KeyCode::Pause ? 1 : 0;
 }
