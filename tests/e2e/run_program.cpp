@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stb/stb_image.h>
@@ -59,6 +60,17 @@ int runZenoblastWith(const std::string& shellPrefix, const std::vector<std::stri
     const int status = pclose(pipe);
     if (output)
         *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runUnderX(
+    const ScratchDir& dir, const std::string& script, const std::string& screen, const std::string& environment)
+{
+    writeTextFile(dir / "run.sh", script);
+    const std::string command = environment + " ZB='" + std::string(ZB_EXECUTABLE) + "' D='" + dir.path().string()
+        + "' xvfb-run -a -s '-screen 0 " + screen + "' bash '" + (dir / "run.sh") + "' > '" + (dir / "run.txt")
+        + "' 2>&1";
+    const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

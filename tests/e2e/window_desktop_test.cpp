@@ -19,27 +19,6 @@
 namespace zb::test {
 namespace {
 
-// Runs the script with bash under a fresh X server of the given screen size, zenoblast's path in $ZB and the
-// scratch directory in $D; answers the script's status. The script's output goes to run.txt.
-int runUnderX(const ScratchDir& dir, const std::string& script, const std::string& screen = "1024x768x24",
-    const std::string& environment = "")
-{
-    writeTextFile(dir / "run.sh", script);
-    const std::string command = environment + " ZB='" + std::string(ZB_EXECUTABLE) + "' D='" + dir.path().string()
-        + "' xvfb-run -a -s '-screen 0 " + screen + "' bash '" + (dir / "run.sh") + "' > '" + (dir / "run.txt")
-        + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Waits until the window is on screen with its display programs built (their compilation stalls the first
-// frames, and a key pressed and released during a stall counts as never held), then gives it the keyboard;
-// the window's id is left in $W.
-const char* const kWaitUntilShowing
-    = "for i in $(seq 600); do grep -q display.ready $D/log.txt && break; sleep 0.1; done\n"
-      "W=$(xdotool search --sync --onlyvisible --name Zenoblast | head -n 1)\n"
-      "xdotool windowfocus --sync $W; sleep 0.5\n";
-
 void press(std::string& script, const std::string& key, double seconds = 0.3)
 {
     script += "xdotool keydown " + key + "; sleep " + std::to_string(seconds) + "; xdotool keyup " + key + "\n";

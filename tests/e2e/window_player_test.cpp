@@ -19,24 +19,12 @@
 namespace zb::test {
 namespace {
 
-// Runs the script with bash under a fresh X server with openbox, zenoblast's path in $ZB and the scratch directory
-// in $D; answers the script's status. The script's output goes to run.txt.
-int runUnderX(const ScratchDir& dir, const std::string& script, const std::string& screen = "1440x900x24")
+// Runs the script under a fresh 1440 x 900 X server with the openbox window manager (runUnderX), which menus,
+// full screen and resizing need.
+int runWithOpenbox(const ScratchDir& dir, const std::string& script)
 {
-    writeTextFile(dir / "run.sh", "openbox & OB=$!\nsleep 1\n" + script + "\nS=$?\nkill $OB\nexit $S\n");
-    const std::string command = "ZB='" + std::string(ZB_EXECUTABLE) + "' D='" + dir.path().string()
-        + "' xvfb-run -a -s '-screen 0 " + screen + "' bash '" + (dir / "run.sh") + "' > '" + (dir / "run.txt")
-        + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runUnderX(dir, "openbox & OB=$!\nsleep 1\n" + script + "\nS=$?\nkill $OB\nexit $S\n", "1440x900x24");
 }
-
-// Waits until the window is on screen with its display programs built (a key pressed during their compilation
-// stall counts as never held), then gives it the keyboard; the window's id is left in $W.
-const char* const kWaitUntilShowing
-    = "for i in $(seq 600); do grep -q display.ready $D/log.txt && break; sleep 0.1; done\n"
-      "W=$(xdotool search --sync --onlyvisible --name Zenoblast | head -n 1)\n"
-      "xdotool windowfocus --sync $W; sleep 0.5\n";
 
 // Ctrl+Q closes the window, which writes --dump-state; the script fails if the program does not end well.
 const char* const kQuit = "xdotool key ctrl+q\nwait $Z || exit 4\n";
@@ -81,7 +69,7 @@ TEST_P(MenuKeys, ArrowsSteerAndEscapePausesAfterwards)
     press(script, "Escape", 0.1);
     script += "sleep 0.3\n";
     script += kQuit;
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     const JsonValue state = readJsonFile(dir / "s.json");
     ASSERT_EQ(state["scene"].string(), "GameScene");
     EXPECT_GT(state["player"]["x"].number(), 384 + 100) << "the arrow did not steer";
@@ -112,7 +100,7 @@ TEST(WindowPlayer, PPausesAndResumesInFullScreenAndQLeavesForTheTitle)
     press(script, "q", 0.1);
     script += "sleep 0.5\nxdotool getwindowgeometry $W > $D/geometry.txt\n";
     script += kQuit;
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     if (const char* keep = std::getenv("ZB_WINDOW_SHOTS")) {
         EXPECT_EQ(std::system(("cp " + dir / "paused.xwd" + " " + keep).c_str()), 0);
     }
@@ -148,7 +136,7 @@ TEST_P(PictureFit, TheWholePictureIsVisibleAndCentred)
     script += kWaitUntilShowing;
     script += "xdotool windowsize --sync $W " + std::to_string(c.width) + " " + std::to_string(c.height)
         + " || true\nsleep 1\nxwd -root -silent > $D/resized.xwd\nwait $Z || exit 4\n";
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     if (const char* keep = std::getenv("ZB_WINDOW_SHOTS")) {
         EXPECT_EQ(std::system(("cp " + dir / "w.png" + " " + keep + "/" + c.name + ".png").c_str()), 0);
     }
@@ -207,7 +195,7 @@ TEST_P(StartKey, StartsARealGame)
     press(script, c.key, 0.1);
     script += "sleep 0.5\n";
     script += kQuit;
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     const JsonValue state = readJsonFile(dir / "s.json");
     EXPECT_EQ(state["scene"].string(), "GameScene");
     EXPECT_FALSE(state["demo"].boolean());
@@ -235,7 +223,7 @@ TEST(WindowPlayer, AnyKeyHoldsOffTheDemo)
     press(script, "F5", 0.1);
     script += "sleep 4\n";
     script += kQuit;
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     EXPECT_EQ(readText(dir / "log.txt").find("LAUNCHING ATTRACT"), std::string::npos);
     EXPECT_EQ(readJsonFile(dir / "s.json")["scene"].string(), "TitleScene");
 }
@@ -245,7 +233,7 @@ TEST(WindowPlayer, WaveOneStartsAGame)
     ScratchDir dir;
     const std::string script
         = "$ZB --wave 1 --seed 1 --frames 30 --store $D/store --dump-state $D/s.json > $D/log.txt 2>&1\n";
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     const JsonValue state = readJsonFile(dir / "s.json");
     EXPECT_EQ(state["scene"].string(), "GameScene");
     EXPECT_EQ(state["wave"].number(), 1);
@@ -267,7 +255,7 @@ TEST(WindowPlayer, TheSoundServerKnowsTheGameByItsNameAndIcon)
     script += "sleep 1.5\npactl list sink-inputs > $D/inputs.txt\npactl list clients > $D/clients.txt\n";
     script += kQuit;
     script += "kill $(cat $P/pulse/pid) || true\n";
-    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    ASSERT_EQ(runWithOpenbox(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
     const std::string inputs = readText(dir / "inputs.txt");
     EXPECT_NE(inputs.find("application.name = \"Zenoblast\""), std::string::npos) << inputs;
     EXPECT_NE(inputs.find("application.icon_name = \"org.zenoblast.zenoblast\""), std::string::npos) << inputs;
