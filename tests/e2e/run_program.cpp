@@ -68,8 +68,7 @@ int runUnderX(
 {
     writeTextFile(dir / "run.sh", script);
     const std::string command = environment + " ZB='" + std::string(ZB_EXECUTABLE) + "' D='" + dir.path().string()
-        + "' xvfb-run -a -s '-screen 0 " + screen + "' bash '" + (dir / "run.sh") + "' > '" + (dir / "run.txt")
-        + "' 2>&1";
+        + "' '" ZB_XRUN "' -s " + screen + " bash '" + (dir / "run.sh") + "' > '" + (dir / "run.txt") + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

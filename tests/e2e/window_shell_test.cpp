@@ -18,7 +18,7 @@ namespace {
 int underXWithWindowManager(const std::string& script, const std::string& log)
 {
     const std::string command = "ZB='" + std::string(ZB_EXECUTABLE)
-        + "' xvfb-run -a -s '-screen 0 1440x900x24' bash -c 'openbox & OB=$!; sleep 1; " + script
+        + "' '" ZB_XRUN "' -s 1440x900x24 bash -c 'openbox & OB=$!; sleep 1; " + script
         + "; S=$?; kill $OB; exit $S' > " + log + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -53,7 +53,7 @@ TEST(WindowSound, AGameStartReachesThePulseAudioServer)
           " -L \"module-null-sink sink_name=zbnull rate=48000\""
           " -L \"module-native-protocol-unix auth-anonymous=1 socket="
         + socket + "\"; export PULSE_SERVER=unix:" + socket + "; ZB=" + ZB_EXECUTABLE
-        + " xvfb-run -a -s \"-screen 0 1024x768x24\" bash -c \""
+        + " '" ZB_XRUN "' -s 1024x768x24 bash -c \""
           "\\$ZB --frames 360 --store "
         + (dir / "store") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
         + " xdotool keydown Return; sleep 0.3; xdotool keyup Return; sleep 0.7;"
@@ -79,7 +79,7 @@ TEST(WindowSound, WithoutAServerTheGameIsSilentAndSaysSoOnce)
 {
     ScratchDir dir;
     const std::string script = "PULSE_SERVER=unix:" + (dir / "none") + " ZB=" + ZB_EXECUTABLE
-        + " xvfb-run -a -s \"-screen 0 1024x768x24\" bash -c \"\\$ZB --frames 240 --store " + (dir / "store") + " 2> "
+        + " '" ZB_XRUN "' -s 1024x768x24 bash -c \"\\$ZB --frames 240 --store " + (dir / "store") + " 2> "
         + (dir / "err.txt") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
         + " xdotool keydown Return; sleep 0.3; xdotool keyup Return;"
           " xdotool keydown space; sleep 0.3; xdotool keyup space; wait\"";
@@ -117,7 +117,7 @@ TEST(WindowSound, AServerThatNeverAnswersNeitherDelaysNorSlowsTheWindow)
         "wait $pid\n"
         "echo \"$launched $(stat -c %.9Y \"$2/s.json\")\" > \"$2/times.txt\"\n");
     const std::string socket = dir / "silent.sock";
-    const std::string run = " xvfb-run -a -s \"-screen 0 1024x768x24\" bash " + (dir / "run.sh") + " ";
+    const std::string run = " '" ZB_XRUN "' -s 1024x768x24 bash " + (dir / "run.sh") + " ";
     const std::string script = "export ZB=" + std::string(ZB_EXECUTABLE) + "; python3 " + (dir / "silent.py") + " "
         + socket + " & SERVER=$!; for i in $(seq 50); do [ -S " + socket + " ] && break; sleep 0.1; done;" + run
         + "unix:" + (dir / "none.sock") + " " + (dir / "none") + ";" + run + "unix:" + socket + " " + (dir / "silent")

@@ -29,9 +29,8 @@ class BrokenGl : public testing::TestWithParam<BrokenGlCase>
 TEST_P(BrokenGl, SaysWhatIsWrongInOneLineAndExitsWithOne)
 {
     ScratchDir dir;
-    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' env " + std::string(GetParam().environment)
-        + " '" + ZB_EXECUTABLE + "' --frames 30 --store " + (dir / "store") + " --dump-state " + (dir / "s.json")
-        + " 2>&1";
+    const std::string command = "'" ZB_XRUN "' -s 1024x768x24 env " + std::string(GetParam().environment) + " '"
+        + ZB_EXECUTABLE + "' --frames 30 --store " + (dir / "store") + " --dump-state " + (dir / "s.json") + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -56,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Window, BrokenGl,
 TEST(Window, AScreenshotThatCannotBeWrittenEndsWithOne)
 {
     ScratchDir dir;
-    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' '" + std::string(ZB_EXECUTABLE)
-        + "' --frames 20 --store " + (dir / "store") + " --screenshot /dev/full > " + (dir / "log.txt") + " 2>&1";
+    const std::string command = "'" ZB_XRUN "' -s 1024x768x24 '" + std::string(ZB_EXECUTABLE) + "' --frames 20 --store "
+        + (dir / "store") + " --screenshot /dev/full > " + (dir / "log.txt") + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -71,7 +70,7 @@ TEST(Window, AScreenshotThatCannotBeWrittenEndsWithOne)
 TEST(Window, ClosedBeforeItsFramesItFailsForTheMissingScreenshot)
 {
     ScratchDir dir;
-    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' bash -c '\"" + std::string(ZB_EXECUTABLE)
+    const std::string command = "'" ZB_XRUN "' -s 1024x768x24 bash -c '\"" + std::string(ZB_EXECUTABLE)
         + "\" --frames 100000 --store " + (dir / "store") + " --screenshot " + (dir / "shot.png") + " --dump-state "
         + (dir / "s.json") + " > " + (dir / "log.txt") + " 2>&1 & for i in $(seq 600); do grep -q display.ready "
         + (dir / "log.txt")

@@ -1,4 +1,4 @@
-// The real desktop window under a virtual X server (xvfb-run), driven with real key events (xdotool). Each run
+// The real desktop window under a virtual X server (xrun.sh), driven with real key events (xdotool). Each run
 // closes itself after a number of refreshes (--frames) and writes what it showed and its final state.
 
 #include "tests/e2e/run_program.h"
@@ -13,8 +13,8 @@ namespace {
 // Runs script under a fresh X server with zenoblast's path in $ZB; answers the script's status.
 int underX(const std::string& script)
 {
-    const std::string command = "ZB='" + std::string(ZB_EXECUTABLE)
-        + "' xvfb-run -a -s '-screen 0 1024x768x24' bash -c '" + script + "' > /dev/null 2>&1";
+    const std::string command = "ZB='" + std::string(ZB_EXECUTABLE) + "' '" ZB_XRUN "' -s 1024x768x24 bash -c '"
+        + script + "' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
