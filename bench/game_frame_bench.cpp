@@ -12,10 +12,12 @@
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
+#include "tests/support/game_scene_test_api.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,13 +31,15 @@ struct RunningGame
     SeededRandom random { 1 };
     MemoryKeyValueStore store;
     Surface surface { 768, 672, clock, random, store };
-    GameScene* game = nullptr;
+    GameScene* scene = nullptr;
+    std::optional<GameSceneTestApi> game; // the scene's state, to keep every power-up and the saucer running
     long frameCount = 0;
 
     explicit RunningGame(bool drawing, int wave = 1)
     {
-        game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
-        game->drawingEnabled = drawing;
+        scene = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
+        scene->setDrawingEnabled(drawing);
+        game.emplace(*scene);
         Values data;
         data.set("wave", static_cast<double>(wave));
         surface.startScene("GameScene", std::move(data));
@@ -115,7 +119,7 @@ BENCHMARK(BM_GameFrameEveryEnemyDiving)->Unit(benchmark::kMillisecond)->Repetiti
 void BM_GameFrameSaucerAndEveryPowerUp(benchmark::State& state)
 {
     RunningGame run(true);
-    GameScene& game = *run.game;
+    GameSceneTestApi& game = *run.game;
     const auto aliveIn = [](const std::vector<Enemy>& enemies) {
         return std::count_if(enemies.begin(), enemies.end(), [](const Enemy& e) { return e.alive; });
     };

@@ -14,6 +14,7 @@
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
+#include "tests/support/game_scene_test_api.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -58,8 +59,10 @@ struct RunningSurface
             surface.keyDown(KeyCode::Z); // resets the title's idle count; fires in the game
         if (f % 60 == 5)
             surface.keyUp(KeyCode::Z);
-        if (surface.currentScene() == game)
-            game->player.lives = std::max(game->player.lives, 2);
+        if (surface.currentScene() == game) {
+            Player& player = GameSceneTestApi(*game).player;
+            player.lives = std::max(player.lives, 2);
+        }
         clock.advance(kFrameMs);
         surface.refresh(kFrameMs);
     }

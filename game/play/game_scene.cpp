@@ -2,7 +2,6 @@
 
 #include "game/core/display_mode.h"
 #include "game/core/registry_keys.h"
-#include "game/play/game_state_json.h"
 #include "game/play/scoring.h"
 #include "platform/surface/clock.h"
 #include "platform/surface/key_value_store.h"
@@ -561,11 +560,6 @@ bool GameScene::isCrtDisplay()
 {
     // Read afresh each time, so a switch of mode shows at the next frame.
     return isCrtMode(registry().pointer<DisplayModeSource>(kShaderOverlayKey));
-}
-
-void GameScene::writeState(JsonWriter& json) const
-{
-    writeGameState(*this, json);
 }
 
 // ---- Drawing ----

@@ -57,65 +57,6 @@ public:
     void create() override;
     void update(double time, double delta) override;
 
-    // The objects of one run, made anew at every start.
-    SoundPlayer* soundEngine = nullptr; // the registry's, or null
-    Player player;
-    BulletManager bulletManager;
-    Formation formation;
-    std::unique_ptr<WaveSystem> waveSystem;
-    CollisionSystem collisionSystem;
-    std::unique_ptr<ExplosionRenderer> explosionRenderer;
-    std::unique_ptr<Hud> hud;
-    std::unique_ptr<DemoPilot> _demoAI; // demo only, and only when an autopilot is supplied
-    std::optional<Ufo> _ufo;
-    std::unique_ptr<HeldSound> _ufoSound;
-    bool _introMusic = false; // the intro tune was started and not yet stopped
-    GraphicsLayer* bgGfx = nullptr; // stars; additive, depth 0
-    GraphicsLayer* maskGfx = nullptr; // black discs; normal blending, depth 1
-    GraphicsLayer* gfx = nullptr; // everything else; additive, depth 2
-    std::vector<Star> _stars;
-    Keyboard::CursorKeys cursors {};
-    Key* fireKey = nullptr; // Space
-    Key* fireKey2 = nullptr; // Z
-    Key* restartKey = nullptr; // Enter
-
-    // Scene state; initial values are set in create().
-    bool _demoMode = false;
-    double _demoTimer = 0; // s
-    double _demoMaxTime = 30; // s
-    int _startWave = 1; // the wave the game starts at
-    long long score = 0; // points
-    long long _prevScore = 0; // points at the previous extra-life check
-    int _nextExtraLifeIndex = 0;
-    bool gameOver = false;
-    double gameOverTimer = 0; // s since the game ended
-    FrameStep _frameStep; // long frames: one alone is dropped, a run of them steps slowed
-    double _freezeTimer = 0; // s of death freeze left
-    std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
-    double _shakeAmount = 0; // px
-    double _shakeOffsetX = 0; // px
-    double _shakeOffsetY = 0; // px
-    double _ufoTimer = 0; // ms until the next saucer
-    double _rapidFireTimer = 0; // ms
-    double _slowdownTimer = 0; // ms
-    double _magnetTimer = 0; // ms
-    double _timeFreezeTimer = 0; // ms
-    double _rapidFireCooldown = 0; // s until the next automatic shot
-    GameStats _stats;
-    double riskMultiplier = 1; // factor, 1.0 to 3.0 in tenths
-    double riskBuildTimer = 0; // ms
-    double riskRetreatTimer = 0; // ms
-    double riskNoDiveTimer = 0; // ms
-    int _perfShotsFired = 0;
-    int _perfShotsHit = 0;
-    double _perfTimeSinceDeath = 0; // s
-    double _perfWindowTimer = 0; // s
-    PerformanceProfile performanceProfile;
-    std::vector<FloatingText> _floatingTexts;
-
-    // Off: frames run the game and the HUD but draw nothing (simulation-only runs).
-    bool drawingEnabled = true;
-
     // Adds points times the risk multiplier, rounded half up.
     void award(long long points);
     void spawnExplosion(double x, double y, Color color, int count = ExplosionRenderer::DEFAULT_PARTICLE_COUNT);
@@ -123,6 +64,8 @@ public:
     void grantPowerUp(PowerUpKind kind);
 
     const SceneDrawing& drawing() const { return m_drawing; }
+    // Off: frames run the game and the HUD but draw nothing (simulation-only runs, benchmarks).
+    void setDrawingEnabled(bool on) { drawingEnabled = on; }
 
     // What hosts ask of a running game.
     bool isDemo() const { return _demoMode; }
@@ -149,10 +92,13 @@ public:
     };
     Snapshot snapshot() const;
 
-    // The game's fields for the state dump, into an object the caller has opened.
+    // The game's fields for the state dump, into an object the caller has opened (game_state_json.cpp).
     void writeState(JsonWriter& json) const;
 
 private:
+    // Tests reach the state through it (tests/play/game_scene_test_api.h); nothing else does.
+    friend class GameSceneTestApi;
+
     struct FrameInput
     {
         int dir = 0; // -1, 0, +1
@@ -219,7 +165,66 @@ private:
     void onChallengePerfect();
 
     bool anyKeyHeld() const;
+    void writePowerUps(JsonWriter& json) const;
     bool isCrtDisplay();
+
+    // The objects of one run, made anew at every start.
+    SoundPlayer* soundEngine = nullptr; // the registry's, or null
+    Player player;
+    BulletManager bulletManager;
+    Formation formation;
+    std::unique_ptr<WaveSystem> waveSystem;
+    CollisionSystem collisionSystem;
+    std::unique_ptr<ExplosionRenderer> explosionRenderer;
+    std::unique_ptr<Hud> hud;
+    std::unique_ptr<DemoPilot> _demoAI; // demo only, and only when an autopilot is supplied
+    std::optional<Ufo> _ufo;
+    std::unique_ptr<HeldSound> _ufoSound;
+    bool _introMusic = false; // the intro tune was started and not yet stopped
+    GraphicsLayer* bgGfx = nullptr; // stars; additive, depth 0
+    GraphicsLayer* maskGfx = nullptr; // black discs; normal blending, depth 1
+    GraphicsLayer* gfx = nullptr; // everything else; additive, depth 2
+    std::vector<Star> _stars;
+    Keyboard::CursorKeys cursors {};
+    Key* fireKey = nullptr; // Space
+    Key* fireKey2 = nullptr; // Z
+    Key* restartKey = nullptr; // Enter
+
+    // Scene state; initial values are set in create().
+    bool _demoMode = false;
+    double _demoTimer = 0; // s
+    double _demoMaxTime = 30; // s
+    int _startWave = 1; // the wave the game starts at
+    long long score = 0; // points
+    long long _prevScore = 0; // points at the previous extra-life check
+    int _nextExtraLifeIndex = 0;
+    bool gameOver = false;
+    double gameOverTimer = 0; // s since the game ended
+    FrameStep _frameStep; // long frames: one alone is dropped, a run of them steps slowed
+    double _freezeTimer = 0; // s of death freeze left
+    std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
+    double _shakeAmount = 0; // px
+    double _shakeOffsetX = 0; // px
+    double _shakeOffsetY = 0; // px
+    double _ufoTimer = 0; // ms until the next saucer
+    double _rapidFireTimer = 0; // ms
+    double _slowdownTimer = 0; // ms
+    double _magnetTimer = 0; // ms
+    double _timeFreezeTimer = 0; // ms
+    double _rapidFireCooldown = 0; // s until the next automatic shot
+    GameStats _stats;
+    double riskMultiplier = 1; // factor, 1.0 to 3.0 in tenths
+    double riskBuildTimer = 0; // ms
+    double riskRetreatTimer = 0; // ms
+    double riskNoDiveTimer = 0; // ms
+    int _perfShotsFired = 0;
+    int _perfShotsHit = 0;
+    double _perfTimeSinceDeath = 0; // s
+    double _perfWindowTimer = 0; // s
+    PerformanceProfile performanceProfile;
+    std::vector<FloatingText> _floatingTexts;
+
+    bool drawingEnabled = true; // off: frames run the game and the HUD but draw nothing
 
     bool _paused = false;
     bool _leavePending = false; // Q while paused: back to the title at the next frame

@@ -131,8 +131,11 @@ void writeUfo(const std::optional<Ufo>& ufo, JsonWriter& json)
         .endObject();
 }
 
-void writePowerUps(const GameScene& scene, JsonWriter& json)
+} // namespace
+
+void GameScene::writePowerUps(JsonWriter& json) const
 {
+    const GameScene& scene = *this;
     json.beginObject()
         .key("rapidFireTimer")
         .value(scene._rapidFireTimer)
@@ -149,6 +152,8 @@ void writePowerUps(const GameScene& scene, JsonWriter& json)
         .endObject();
 }
 
+namespace {
+
 void writeStats(const GameStats& stats, JsonWriter& json)
 {
     json.beginObject().key("shotsFired").value(stats.shotsFired).key("shotsHit").value(stats.shotsHit);
@@ -160,8 +165,9 @@ void writeStats(const GameStats& stats, JsonWriter& json)
 
 } // namespace
 
-void writeGameState(const GameScene& scene, JsonWriter& json)
+void GameScene::writeState(JsonWriter& json) const
 {
+    const GameScene& scene = *this;
     const WaveSystem* waves = scene.waveSystem.get();
     // Scores stay far below 2^53, so a double holds them exactly and prints them without a fraction.
     json.key("score").value(static_cast<double>(scene.score));
@@ -190,7 +196,7 @@ void writeGameState(const GameScene& scene, JsonWriter& json)
     writeUfo(scene._ufo, json);
     json.key("ufoTimer").value(scene._ufoTimer);
     json.key("powerUps");
-    writePowerUps(scene, json);
+    writePowerUps(json);
     json.key("hud").beginObject();
     if (scene.hud)
         for (const auto& [name, text] : scene.hud->texts())
@@ -206,7 +212,7 @@ std::string gameStateJson(const GameScene& scene)
 {
     JsonWriter json;
     json.beginObject();
-    writeGameState(scene, json);
+    scene.writeState(json);
     json.endObject();
     return json.str();
 }

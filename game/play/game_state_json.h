@@ -10,13 +10,11 @@ namespace zb {
 
 class GameScene;
 
-// Writes the game's fields into an object the caller has opened: score, lives, wave, riskMultiplier, gameOver,
-// paused, isChallenge, player {x, y, alive, dualFighter, captured, shieldActive, invulnerable}, enemies [{type,
-// state, row, col, x, y, z, hp, alive}], bullets [{x, y, z, vx, vy, isPlayer, alive}], capturedShips [{state, x, y,
-// alive}], hud (each HUD line's current text by name), floatingTexts [{text, x, y, timer}] and stats.
-void writeGameState(const GameScene& scene, JsonWriter& json);
-
-// The same fields as one JSON object.
+// The game's fields as one JSON object, as GameScene::writeState writes them into the state dump: score, lives,
+// wave, riskMultiplier, gameOver, paused, isChallenge, player {x, y, alive, dualFighter, captured, shieldActive,
+// invulnerable}, enemies [{type, state, row, col, x, y, z, hp, alive}], bullets [{x, y, z, vx, vy, isPlayer, alive}],
+// capturedShips [{state, x, y, alive}], hud (each HUD line's current text by name), floatingTexts [{text, x, y, timer}]
+// and stats.
 std::string gameStateJson(const GameScene& scene);
 
 } // namespace zb

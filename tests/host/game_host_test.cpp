@@ -10,6 +10,7 @@
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
 #include "tests/support/case_name.h"
+#include "tests/support/game_scene_test_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,7 @@ TEST_P(FocusAndStart, FollowTheGameThatIsRunning)
     GameScene* game = nullptr;
     if (c.where != Where::Title) {
         game = &page.startGame(c.where == Where::Demo);
-        game->gameOver = c.where == Where::GameOver;
+        GameSceneTestApi(*game).gameOver = c.where == Where::GameOver;
     }
     EXPECT_EQ(page.host->padStartKey(), c.startKey);
     page.host->pauseForFocusLoss();

@@ -10,6 +10,7 @@
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
 #include "tests/support/case_name.h"
+#include "tests/support/game_scene_test_api.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ protected:
     }
 
     std::string scene() { return host->surface().currentScene()->key(); }
-    GameScene& game() { return static_cast<GameScene&>(*host->surface().scene("GameScene")); }
+    GameSceneTestApi game() { return GameSceneTestApi(static_cast<GameScene&>(*host->surface().scene("GameScene"))); }
     bool held(int code) { return host->surface().keyboard().addKey(code).isDown(); }
 
     ManualClock clock;

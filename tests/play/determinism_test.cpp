@@ -38,7 +38,7 @@ std::string scriptedRun(std::uint64_t seed)
             run.surface.keyUp(KeyCode::Space);
         run.frame();
     }
-    return gameStateJson(*run.game);
+    return gameStateJson(*run.scene);
 }
 
 TEST(Determinism, ASeededRunIsReproducedExactly)

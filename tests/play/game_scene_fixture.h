@@ -7,6 +7,7 @@
 #include "platform/surface/key_value_store.h"
 #include "platform/surface/random.h"
 #include "platform/surface/surface.h"
+#include "tests/support/game_scene_test_api.h"
 
 #include <cmath>
 #include <cstdint>
@@ -107,14 +108,16 @@ public:
     MemoryKeyValueStore store;
     RecordingSoundPlayer sounds;
     Surface surface { 768, 672, clock, random, store };
-    GameScene* game = nullptr;
+    GameScene* scene = nullptr;
+    std::optional<GameSceneTestApi> game; // the scene's state, to set up a case and check it
     StubTitleScene* title = nullptr;
 
     explicit GameHarness(std::uint64_t seed = 1)
         : random(seed)
     {
         title = static_cast<StubTitleScene*>(&surface.addScene(std::make_unique<StubTitleScene>()));
-        game = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
+        scene = static_cast<GameScene*>(&surface.addScene(std::make_unique<GameScene>()));
+        game.emplace(*scene);
         surface.registry().set(kSoundEngineKey, static_cast<SoundPlayer*>(&sounds));
     }
 
@@ -158,7 +161,7 @@ public:
     // The live bursts of the running game, in spawn order.
     std::span<const Explosion> bursts() const { return game->explosionRenderer->explosions(); }
 
-    bool inGame() const { return surface.currentScene() == game; }
+    bool inGame() const { return surface.currentScene() == scene; }
 
     // What the collision tests do when an enemy shot reaches the fighter: the fighter's kill and the matching slot.
     void hitFighter()

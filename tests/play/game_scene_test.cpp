@@ -749,7 +749,7 @@ TEST_F(GameSceneTest, StateDumpListsTheWave)
     start();
     frames(3);
     tap(KeyCode::Space);
-    const std::string json = gameStateJson(*game);
+    const std::string json = gameStateJson(*scene);
     EXPECT_EQ(json.front(), '{');
     EXPECT_EQ(json.back(), '}');
     EXPECT_NE(json.find("\"score\":0"), std::string::npos);

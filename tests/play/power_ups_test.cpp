@@ -306,7 +306,7 @@ struct RestartCase
 {
     const char* name;
     PowerUpKind kind;
-    double GameScene::*timer;
+    double& (*timer)(GameSceneTestApi&);
     double fullMs;
 };
 
@@ -320,19 +320,23 @@ TEST_P(PowerUpRestart, AgainRestartsAtFullLengthWithoutStacking)
     start();
     game->grantPowerUp(c.kind);
     runFor(1);
-    EXPECT_NEAR(game->*c.timer, c.fullMs - 60 * test::GameHarness::FRAME_MS, 1e-6);
+    EXPECT_NEAR(c.timer(*game), c.fullMs - 60 * test::GameHarness::FRAME_MS, 1e-6);
     game->grantPowerUp(c.kind);
-    EXPECT_EQ(game->*c.timer, c.fullMs);
+    EXPECT_EQ(c.timer(*game), c.fullMs);
     frame();
-    EXPECT_NEAR(game->*c.timer, c.fullMs - test::GameHarness::FRAME_MS, 1e-6);
+    EXPECT_NEAR(c.timer(*game), c.fullMs - test::GameHarness::FRAME_MS, 1e-6);
     EXPECT_EQ(game->bulletManager.maxBulletsBonus, c.kind == PowerUpKind::RapidFire ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TimedKinds, PowerUpRestart,
-    testing::Values(RestartCase { "RapidFire", PowerUpKind::RapidFire, &GameScene::_rapidFireTimer, 12000 },
-        RestartCase { "Slowdown", PowerUpKind::Slowdown, &GameScene::_slowdownTimer, 15000 },
-        RestartCase { "Magnet", PowerUpKind::Magnet, &GameScene::_magnetTimer, 10000 },
-        RestartCase { "TimeFreeze", PowerUpKind::TimeFreeze, &GameScene::_timeFreezeTimer, 3500 }),
+    testing::Values(RestartCase { "RapidFire", PowerUpKind::RapidFire,
+                        [](GameSceneTestApi& g) -> double& { return g._rapidFireTimer; }, 12000 },
+        RestartCase {
+            "Slowdown", PowerUpKind::Slowdown, [](GameSceneTestApi& g) -> double& { return g._slowdownTimer; }, 15000 },
+        RestartCase {
+            "Magnet", PowerUpKind::Magnet, [](GameSceneTestApi& g) -> double& { return g._magnetTimer; }, 10000 },
+        RestartCase { "TimeFreeze", PowerUpKind::TimeFreeze,
+            [](GameSceneTestApi& g) -> double& { return g._timeFreezeTimer; }, 3500 }),
     test::CaseName {});
 
 TEST_F(GameSceneTest, ASecondShieldChangesNothingAndExtraShipsAddUp)
@@ -694,7 +698,7 @@ TEST(SaucerTimeline, ALongGameSeesSaucers20To30CountedSecondsApart)
 {
     test::GameHarness h(5);
     h.start({ { "wave", 3.0 } });
-    h.game->drawingEnabled = false;
+    h.scene->setDrawingEnabled(false);
     constexpr double TOLERANCE_S = 3 * FRAME_S; // the scene tests mid-frame, this test between frames
     std::vector<double> gaps;
     double counted = 0;
@@ -740,7 +744,7 @@ TEST(SaucerTimeline, ALongGameSeesSaucers20To30CountedSecondsApart)
 TEST_F(GameSceneTest, StateDumpShowsTheSaucerAndThePowerUps)
 {
     start();
-    std::string json = gameStateJson(*game);
+    std::string json = gameStateJson(*scene);
     EXPECT_NE(json.find("\"ufo\":null,\"ufoTimer\":"), std::string::npos) << json;
     EXPECT_NE(json.find("\"powerUps\":{\"rapidFireTimer\":0,\"rapidFireCooldown\":0,\"slowdownTimer\":0,"
                         "\"magnetTimer\":0,\"timeFreezeTimer\":0,\"maxBulletsBonus\":0}"),
@@ -749,7 +753,7 @@ TEST_F(GameSceneTest, StateDumpShowsTheSaucerAndThePowerUps)
     game->_ufo = Ufo::entering(true);
     game->grantPowerUp(PowerUpKind::RapidFire);
     frame();
-    json = gameStateJson(*game);
+    json = gameStateJson(*scene);
     EXPECT_NE(json.find("\"ufo\":{\"x\":"), std::string::npos) << json;
     EXPECT_NE(json.find(",\"y\":55,\"z\":-2,\"speed\":-130,\"alive\":true}"), std::string::npos) << json;
     EXPECT_NE(json.find("\"maxBulletsBonus\":1}"), std::string::npos) << json;
