@@ -6,7 +6,7 @@
 #include "game/enemies/dive_schedule.h"
 #include "game/enemies/formation.h"
 #include "game/enemies/wave_system.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,9 +8,9 @@
 
 #include "game/enemies/dive_schedule.h"
 #include "game/play/game_scene.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 #include "tests/support/game_scene_test_api.h"
 

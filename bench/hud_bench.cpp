@@ -4,11 +4,11 @@
 // (16.7 ms): of_60Hz_frame for the whole, text_of_60Hz_frame for what the texts add to an empty frame.
 
 #include "game/play/hud.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/renderer.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 #include "platform/text/font_sources.h"
 

@@ -10,7 +10,7 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/offscreen_target.h"
 #include "platform/render/renderer.h"
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 #include "tests/support/reference_overlay.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "game/play/scoring.h"
-#include "platform/surface/file_key_value_store.h"
+#include "platform/store/file_key_value_store.h"
 
 #include <cstddef>
 #include <cstdint>

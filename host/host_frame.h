@@ -3,8 +3,8 @@
 #include "game/effects/overlay/shader_overlay.h"
 #include "game/host/startup.h"
 #include "host/overlay/overlay_presenter.h"
+#include "platform/base/clock.h"
 #include "platform/render/renderer.h"
-#include "platform/surface/clock.h"
 #include "platform/surface/keyboard.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "game/front/title_scene.h"
 #include "game/play/game_scene.h"
 #include "platform/json/json_writer.h"
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 
 namespace zb {

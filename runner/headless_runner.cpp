@@ -4,12 +4,12 @@
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_render.h"
+#include "platform/base/random.h"
 #include "platform/render/offscreen_context.h"
 #include "platform/render/offscreen_target.h"
 #include "platform/render/png_writer.h"
-#include "platform/surface/file_key_value_store.h"
-#include "platform/surface/random.h"
-#include "platform/surface/replacing_file.h"
+#include "platform/store/file_key_value_store.h"
+#include "platform/store/replacing_file.h"
 #include "runner/input_script.h"
 
 #include <cerrno>

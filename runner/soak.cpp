@@ -8,8 +8,8 @@
 #include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
+#include "platform/base/random.h"
 #include "platform/surface/keyboard.h"
-#include "platform/surface/random.h"
 
 #include <algorithm>
 #include <charconv>

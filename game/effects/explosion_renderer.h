@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/base/random.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/graphics_layer.h"
-#include "platform/surface/random.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 #include "game/effects/damage_glitch.h"
-#include "platform/surface/clock.h"
+#include "platform/base/clock.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "game/core/constants.h"
 #include "game/core/ship_colors.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <algorithm>
 #include <cassert>

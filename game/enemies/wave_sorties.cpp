@@ -1,6 +1,6 @@
 #include "game/enemies/dive_paths.h"
 #include "game/enemies/wave_system.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "game/enemies/challenge_stages.h"
 #include "game/enemies/entrance_paths.h"
 #include "game/enemies/wave_table.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <algorithm>
 #include <cstddef>

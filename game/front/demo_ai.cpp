@@ -1,7 +1,7 @@
 #include "game/front/demo_ai.h"
 
 #include "game/core/constants.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <cmath>
 

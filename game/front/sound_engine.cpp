@@ -2,7 +2,7 @@
 
 #include "game/front/sound_engine_recipes.h"
 #include "platform/audio/mp3_decoder.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <cassert>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "game/core/sound_player.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
-#include "platform/surface/background.h"
+#include "platform/base/background.h"
 
 #include <cstdint>
 #include <functional>

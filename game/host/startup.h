@@ -2,9 +2,9 @@
 
 #include "game/front/sound_engine.h"
 #include "game/host/shell_link.h"
+#include "platform/base/random.h"
 #include "platform/pad/pad_keys.h"
 #include "platform/settings/player_settings.h"
-#include "platform/surface/random.h"
 #include "platform/surface/surface.h"
 
 #include <functional>

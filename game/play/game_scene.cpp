@@ -3,9 +3,9 @@
 #include "game/core/display_mode.h"
 #include "game/core/registry_keys.h"
 #include "game/play/scoring.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 
 #include <algorithm>
 #include <cmath>

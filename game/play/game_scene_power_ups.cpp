@@ -3,7 +3,7 @@
 
 #include "game/play/game_scene.h"
 #include "game/play/power_ups.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 namespace zb {
 

@@ -3,7 +3,7 @@
 #include "game/core/constants.h"
 #include "game/core/registry_keys.h"
 #include "game/core/sound_player.h"
-#include "platform/surface/clock.h"
+#include "platform/base/clock.h"
 #include "platform/text/text_layout.h"
 
 #include <cmath>

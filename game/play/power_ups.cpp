@@ -1,7 +1,7 @@
 #include "game/play/power_ups.h"
 
 #include "game/play/collision_system.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <cmath>
 #include <limits>

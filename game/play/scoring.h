@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/enemies/enemy.h"
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 
 #include <optional>
 #include <string_view>

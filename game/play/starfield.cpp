@@ -1,7 +1,7 @@
 #include "game/play/starfield.h"
 
 #include "game/core/constants.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 namespace zb {
 namespace {

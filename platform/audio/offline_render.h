@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_graph.h"
-#include "platform/surface/replacing_file.h"
+#include "platform/store/replacing_file.h"
 
 #include <cstddef>
 #include <cstdint>

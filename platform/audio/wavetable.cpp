@@ -1,6 +1,6 @@
 #include "platform/audio/wavetable.h"
 
-#include "platform/surface/background.h"
+#include "platform/base/background.h"
 
 #include <algorithm>
 #include <cmath>

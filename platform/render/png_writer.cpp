@@ -1,6 +1,6 @@
 #include "platform/render/png_writer.h"
 
-#include "platform/surface/replacing_file.h"
+#include "platform/store/replacing_file.h"
 
 #include <cstdio>
 #include <stb_image_write.h>

@@ -1,6 +1,6 @@
 #include "platform/settings/player_settings.h"
 
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/keyboard.h"
 
 #include <algorithm>

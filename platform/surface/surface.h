@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
 #include "platform/gfx/mesh_layer.h"
-#include "platform/surface/clock.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/display_list.h"
 #include "platform/surface/image_object.h"
-#include "platform/surface/key_value_store.h"
 #include "platform/surface/keyboard.h"
 #include "platform/surface/listener_list.h"
-#include "platform/surface/random.h"
 #include "platform/surface/scene.h"
 #include "platform/surface/text_object.h"
 #include "platform/surface/textures.h"

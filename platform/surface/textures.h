@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/background.h"
 #include "platform/image/image.h"
-#include "platform/surface/background.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "game/enemies/enemy_fire_patterns.h"
 #include "game/enemies/path.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 
 #include <cstddef>
 #include <utility>

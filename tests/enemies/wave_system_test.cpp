@@ -1,7 +1,7 @@
 #include "game/enemies/entrance_paths.h"
 #include "game/enemies/wave_system.h"
 #include "game/enemies/wave_table.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 #include "tests/enemies/enemies_test_support.h"
 #include "tests/support/case_name.h"
 

@@ -1,5 +1,5 @@
 #include "game/front/demo_ai.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>

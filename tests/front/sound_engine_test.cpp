@@ -2,7 +2,7 @@
 #include "game/front/sound_engine_recipes.h"
 #include "platform/audio/mp3_decoder.h"
 #include "platform/audio/offline_render.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 #include "tests/audio/audio_analysis.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "game/host/startup.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 
 #include <algorithm>
 #include <cstdio>

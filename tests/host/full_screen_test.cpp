@@ -1,9 +1,9 @@
 // Full screen as the page follows it: the fitting rule, where the picture lies, the hint's timeline and Escape.
 
 #include "game/host/full_screen.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 #include "tests/support/case_name.h"
 

@@ -6,9 +6,9 @@
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_render.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 #include "tests/support/case_name.h"
 #include "tests/support/game_scene_test_api.h"
 

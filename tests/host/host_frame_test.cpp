@@ -7,8 +7,8 @@
 #include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 
 #include <gtest/gtest.h>
 #include <vector>

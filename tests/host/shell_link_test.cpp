@@ -2,9 +2,9 @@
 
 #include "game/effects/overlay/shader_overlay.h"
 #include "game/host/shell_link.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/key_value_store.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 #include "tests/support/case_name.h"
 

@@ -1,6 +1,6 @@
 #include "game/core/glow.h"
 #include "game/play/collision_system.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 #include "tests/support/case_name.h"
 
 #include <cmath>

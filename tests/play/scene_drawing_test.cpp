@@ -2,7 +2,7 @@
 #include "game/core/vector_font.h"
 #include "game/play/scene_drawing.h"
 #include "game/play/starfield.h"
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 #include "tests/support/case_name.h"
 #include "tests/support/recording_layer.h"
 

@@ -1,5 +1,5 @@
 #include "game/play/scoring.h"
-#include "platform/surface/file_key_value_store.h"
+#include "platform/store/file_key_value_store.h"
 #include "tests/play/game_scene_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -2,7 +2,7 @@
 // the better score must be the one kept every time.
 
 #include "game/play/scoring.h"
-#include "platform/surface/file_key_value_store.h"
+#include "platform/store/file_key_value_store.h"
 
 #include <algorithm>
 #include <filesystem>

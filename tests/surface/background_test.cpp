@@ -1,4 +1,4 @@
-#include "platform/surface/background.h"
+#include "platform/base/background.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/surface/file_key_value_store.h"
+#include "platform/store/file_key_value_store.h"
 #include "tests/support/case_name.h"
 
 #include <algorithm>

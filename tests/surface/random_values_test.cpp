@@ -1,4 +1,4 @@
-#include "platform/surface/random.h"
+#include "platform/base/random.h"
 #include "platform/surface/values.h"
 
 #include <array>

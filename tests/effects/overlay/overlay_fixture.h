@@ -6,7 +6,7 @@
 #include "platform/render/offscreen_target.h"
 #include "platform/render/png_writer.h"
 #include "platform/render/renderer.h"
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 
 #include <cstdint>
 #include <cstdlib>

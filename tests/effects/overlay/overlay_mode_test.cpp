@@ -1,6 +1,6 @@
 #include "game/effects/overlay/overlay_frame_clock.h"
 #include "game/effects/overlay/shader_overlay.h"
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>

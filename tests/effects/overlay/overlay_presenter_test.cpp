@@ -1,6 +1,6 @@
 #include "host/overlay/overlay_presenter.h"
-#include "platform/surface/clock.h"
-#include "platform/surface/random.h"
+#include "platform/base/clock.h"
+#include "platform/base/random.h"
 #include "platform/surface/surface.h"
 #include "tests/effects/overlay/overlay_fixture.h"
 

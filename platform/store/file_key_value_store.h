@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 
 #include <filesystem>
 

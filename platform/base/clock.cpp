@@ -1,4 +1,4 @@
-#include "platform/surface/clock.h"
+#include "platform/base/clock.h"
 
 #include <cassert>
 

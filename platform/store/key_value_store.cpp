@@ -1,4 +1,4 @@
-#include "platform/surface/key_value_store.h"
+#include "platform/store/key_value_store.h"
 
 #include <algorithm>
 

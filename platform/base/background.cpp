@@ -1,4 +1,4 @@
-#include "platform/surface/background.h"
+#include "platform/base/background.h"
 
 #if ZB_BACKGROUND_THREADS
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "platform/surface/file_key_value_store.h"
+#include "platform/store/file_key_value_store.h"
 
-#include "platform/surface/replacing_file.h"
+#include "platform/store/replacing_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/surface/replacing_file.h"
+#include "platform/store/replacing_file.h"
 
 #include <cerrno>
 #include <cstdlib>
