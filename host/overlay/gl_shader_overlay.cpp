@@ -475,21 +475,10 @@ bool GlShaderOverlay::ensureBuffer(Buffer& buffer, int width, int height)
     if (buffer.texture && buffer.width == width && buffer.height == height)
         return true;
     releaseBuffer(buffer);
-    glGenTextures(1, &buffer.texture);
     glActiveTexture(GL_TEXTURE0 + kScratchUnit);
-    glBindTexture(GL_TEXTURE_2D, buffer.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &buffer.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, buffer.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.texture, 0);
+    const GLenum status = makeRenderTarget(width, height, GL_LINEAR, &buffer.texture, &buffer.framebuffer);
     buffer.width = width;
     buffer.height = height;
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         std::fprintf(stderr, "[OVERLAY] a %d x %d buffer is incomplete (status 0x%04X)\n", width, height, status);
         return false;
@@ -505,10 +494,7 @@ bool GlShaderOverlay::ensureBuffer(Buffer& buffer, int width, int height)
 
 void GlShaderOverlay::releaseBuffer(Buffer& buffer)
 {
-    if (buffer.framebuffer)
-        glDeleteFramebuffers(1, &buffer.framebuffer);
-    if (buffer.texture)
-        glDeleteTextures(1, &buffer.texture);
+    deleteRenderTarget(&buffer.texture, &buffer.framebuffer);
     buffer = {};
 }
 

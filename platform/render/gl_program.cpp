@@ -91,4 +91,31 @@ GLuint makeStaticVertexBuffer(const void* data, GLsizeiptr bytes)
     return buffer;
 }
 
+GLenum makeRenderTarget(int width, int height, GLint filter, GLuint* texture, GLuint* framebuffer)
+{
+    glGenTextures(1, texture);
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // GL_RGBA with unsigned bytes is RGBA8 in ES 2 and desktop GL alike.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER);
+}
+
+void deleteRenderTarget(GLuint* texture, GLuint* framebuffer)
+{
+    if (*framebuffer)
+        glDeleteFramebuffers(1, framebuffer);
+    if (*texture)
+        glDeleteTextures(1, texture);
+    *framebuffer = 0;
+    *texture = 0;
+}
+
 } // namespace zb

@@ -56,6 +56,15 @@ inline constexpr GLfloat kUnitSquare[] = { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1
 // A vertex buffer holding these bytes for good (GL_STATIC_DRAW); leaves no buffer bound.
 GLuint makeStaticVertexBuffer(const void* data, GLsizeiptr bytes);
 
+// A texture to draw into: RGBA8 storage of width x height (contents undefined, as GL leaves them), clamped at its
+// edges and sampled with `filter`, attached to a framebuffer of its own, which is left bound. The texture is made on
+// the active texture unit and left unbound there. Returns glCheckFramebufferStatus: anything but
+// GL_FRAMEBUFFER_COMPLETE means the target cannot be drawn into (both names are made either way; free them with
+// deleteRenderTarget).
+GLenum makeRenderTarget(int width, int height, GLint filter, GLuint* texture, GLuint* framebuffer);
+// Frees what makeRenderTarget made and zeroes the names; names already 0 are skipped.
+void deleteRenderTarget(GLuint* texture, GLuint* framebuffer);
+
 // A byte offset into the bound vertex buffer, in the pointer form glVertexAttribPointer takes.
 inline const void* bufferOffset(std::size_t offset)
 {

@@ -1,6 +1,6 @@
 #include "platform/render/offscreen_target.h"
 
-#include "platform/render/gl.h"
+#include "platform/render/gl_program.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,16 +10,7 @@ namespace zb {
 std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, std::string* error)
 {
     std::unique_ptr<OffscreenTarget> target(new OffscreenTarget(width, height));
-    glGenTextures(1, &target->m_texture);
-    glBindTexture(GL_TEXTURE_2D, target->m_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &target->m_framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target->m_framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->m_texture, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const GLenum status = makeRenderTarget(width, height, GL_NEAREST, &target->m_texture, &target->m_framebuffer);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         char text[96];
         std::snprintf(
@@ -34,10 +25,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height, 
 
 OffscreenTarget::~OffscreenTarget()
 {
-    if (m_framebuffer)
-        glDeleteFramebuffers(1, &m_framebuffer);
-    if (m_texture)
-        glDeleteTextures(1, &m_texture);
+    deleteRenderTarget(&m_texture, &m_framebuffer);
 }
 
 std::vector<std::uint8_t> OffscreenTarget::readPixels() const

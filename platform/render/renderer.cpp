@@ -93,10 +93,7 @@ Renderer::~Renderer()
         glDeleteBuffers(1, &m_quadBuffer);
     if (m_vertexBuffer)
         glDeleteBuffers(1, &m_vertexBuffer);
-    if (m_frameFramebuffer)
-        glDeleteFramebuffers(1, &m_frameFramebuffer);
-    if (m_frameTexture)
-        glDeleteTextures(1, &m_frameTexture);
+    deleteRenderTarget(&m_frameTexture, &m_frameFramebuffer);
     if (m_copyProgram)
         glDeleteProgram(m_copyProgram);
     if (m_meshProgram)
@@ -128,20 +125,7 @@ bool Renderer::init(std::string* error)
     m_frameSizeUniform = glGetUniformLocation(m_meshProgram, "u_frameSize");
     m_copyTextureUniform = glGetUniformLocation(m_copyProgram, "u_texture");
 
-    glGenTextures(1, &m_frameTexture);
-    glBindTexture(GL_TEXTURE_2D, m_frameTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // GL_RGBA with unsigned bytes is RGBA8 in ES 2 and desktop GL alike.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kFrameWidth, kFrameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    glGenFramebuffers(1, &m_frameFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_frameTexture, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    const GLenum status = makeRenderTarget(kFrameWidth, kFrameHeight, GL_LINEAR, &m_frameTexture, &m_frameFramebuffer);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         char text[96];
         std::snprintf(text, sizeof text, "the game frame's framebuffer is incomplete (status 0x%04X)", status);
