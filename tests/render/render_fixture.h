@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,16 @@ namespace zb::test {
 struct Rgba
 {
     int r, g, b, a;
+
+    int sum() const { return r + g + b; }
 };
 
-// A frame read back from the GPU, top row first.
+inline std::ostream& operator<<(std::ostream& out, Rgba c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+// A frame read back from the GPU, top row first (the game frame's size unless told).
 struct Frame
 {
     std::vector<std::uint8_t> pixels;

@@ -7,6 +7,7 @@
 #include "platform/render/png_writer.h"
 #include "platform/render/renderer.h"
 #include "platform/store/key_value_store.h"
+#include "tests/render/render_fixture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,31 +22,8 @@
 
 namespace zb::test {
 
-struct Rgba
-{
-    int r, g, b, a;
-
-    int sum() const { return r + g + b; }
-};
-
-inline std::ostream& operator<<(std::ostream& out, Rgba c)
-{
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-}
-
-// An output read back from the GPU, top row first.
-struct Image
-{
-    std::vector<std::uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-
-    Rgba at(int x, int y) const
-    {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4;
-        return { pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3] };
-    }
-};
+// An overlay output read back from the GPU, of the size it was drawn at.
+using Image = Frame;
 
 // A filled rectangle of the game frame, in game pixels.
 struct Spot
@@ -54,31 +32,15 @@ struct Spot
     Color color = 0xFFFFFF;
 };
 
-// One EGL surfaceless context and renderer per test program, a fresh overlay per test on a memory store. When
-// EGL cannot be had every test fails with the reason: a machine without Mesa must not pass by skipping.
-class OverlayTest : public testing::Test
+// The render tests' EGL surfaceless context and renderer, and a fresh overlay per test on a memory store.
+class OverlayTest : public RenderTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_context = OffscreenContext::create(&s_error);
-        if (!s_context)
-            return;
-        s_renderer = std::make_unique<Renderer>();
-        if (!s_renderer->init(&s_error))
-            s_renderer.reset();
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_renderer.reset(); // GL objects go while the context is still current
-        s_context.reset();
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_context) << "no EGL offscreen context: " << s_error;
-        ASSERT_TRUE(s_renderer) << "renderer init failed: " << s_error;
+        RenderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         start("vector");
     }
 
@@ -103,16 +65,8 @@ protected:
     static void drawGame(std::initializer_list<Spot> spots)
     {
         MeshLayer layer;
-        for (const Spot& spot : spots) {
-            layer.fillStyle(spot.color);
-            layer.beginPath();
-            layer.moveTo(spot.x, spot.y);
-            layer.lineTo(spot.x + spot.w, spot.y);
-            layer.lineTo(spot.x + spot.w, spot.y + spot.h);
-            layer.lineTo(spot.x, spot.y + spot.h);
-            layer.closePath();
-            layer.fillPath();
-        }
+        for (const Spot& spot : spots)
+            fillRect(layer, spot.x, spot.y, spot.w, spot.h, spot.color);
         const std::vector<const MeshLayer*> layers { &layer };
         s_renderer->drawFrame(layers, 0x000000);
     }
@@ -149,10 +103,6 @@ protected:
             target = OffscreenTarget::create(width, height);
         return *target;
     }
-
-    static inline std::unique_ptr<OffscreenContext> s_context;
-    static inline std::unique_ptr<Renderer> s_renderer;
-    static inline std::string s_error;
 
     MemoryKeyValueStore m_store;
     int m_shown = 0; // outputs read back so far in this test

@@ -1,4 +1,4 @@
-#include "tests/effects/overlay/overlay_fixture.h"
+#include "tests/host/overlay/overlay_fixture.h"
 #include "tests/support/case_name.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // reference pipeline), the light level the same display a little softer, and the automatic choice must turn light
 // only when frames keep coming late.
 
-#include "tests/effects/overlay/overlay_fixture.h"
+#include "tests/host/overlay/overlay_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/reference_overlay.h"
 

@@ -2,7 +2,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/random.h"
 #include "platform/surface/surface.h"
-#include "tests/effects/overlay/overlay_fixture.h"
+#include "tests/host/overlay/overlay_fixture.h"
 
 namespace zb::test {
 namespace {
