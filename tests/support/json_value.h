@@ -1,40 +1,11 @@
 #pragma once
 
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <variant>
-#include <vector>
+#include "platform/json/json_reader.h"
 
 namespace zb::test {
 
-// A parsed JSON document, for reading what the program wrote (state dumps) in end-to-end tests.
-struct JsonValue
-{
-    using Array = std::vector<JsonValue>;
-    using Object = std::map<std::string, JsonValue, std::less<>>;
-
-    std::variant<std::nullptr_t, bool, double, std::string, Array, Object> value;
-
-    bool isNull() const { return std::holds_alternative<std::nullptr_t>(value); }
-    double number() const { return std::get<double>(value); }
-    bool boolean() const { return std::get<bool>(value); }
-    const std::string& string() const { return std::get<std::string>(value); }
-    const Array& array() const { return std::get<Array>(value); }
-    const Object& object() const { return std::get<Object>(value); }
-    bool has(std::string_view key) const
-    {
-        const auto* object = std::get_if<Object>(&value);
-        return object && object->find(key) != object->end();
-    }
-    // Throws std::out_of_range for a missing key, so a test fails with a message instead of crashing.
-    const JsonValue& operator[](std::string_view key) const;
-    const JsonValue& operator[](std::size_t index) const { return array().at(index); }
-};
-
-// nullopt when the text is not one valid JSON value.
-std::optional<JsonValue> parseJson(std::string_view text);
+// Tests read what the program wrote with the program's own reader.
+using zb::JsonValue;
+using zb::parseJson;
 
 } // namespace zb::test

@@ -1,10 +1,10 @@
-#include "tests/support/json_value.h"
+#include "platform/json/json_reader.h"
 
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
 
-namespace zb::test {
+namespace zb {
 namespace {
 
 class Parser
@@ -45,10 +45,14 @@ private:
         if (m_pos >= m_text.size())
             return std::nullopt;
         const char c = m_text[m_pos];
-        if (c == '{')
-            return object();
-        if (c == '[')
-            return array();
+        if (c == '{' || c == '[') {
+            if (m_depth == kJsonMaxDepth)
+                return std::nullopt;
+            ++m_depth;
+            std::optional<JsonValue> nested = c == '{' ? object() : array();
+            --m_depth;
+            return nested;
+        }
         if (c == '"') {
             std::optional<std::string> s = string();
             return s ? std::optional<JsonValue>(JsonValue { *s }) : std::nullopt;
@@ -108,7 +112,10 @@ private:
                 unsigned code = 0;
                 if (m_pos + 4 > m_text.size())
                     return std::nullopt;
-                std::from_chars(m_text.data() + m_pos, m_text.data() + m_pos + 4, code, 16);
+                const char* digits = m_text.data() + m_pos;
+                const auto read = std::from_chars(digits, digits + 4, code, 16);
+                if (read.ec != std::errc() || read.ptr != digits + 4)
+                    return std::nullopt;
                 m_pos += 4;
                 if (code < 0x80) {
                     out += static_cast<char>(code);
@@ -178,9 +185,19 @@ private:
 
     std::string_view m_text;
     std::size_t m_pos = 0;
+    int m_depth = 0; // arrays and objects open around the current position
 };
 
 } // namespace
+
+const JsonValue* JsonValue::find(std::string_view key) const
+{
+    const auto* members = std::get_if<Object>(&value);
+    if (!members)
+        return nullptr;
+    const auto it = members->find(key);
+    return it == members->end() ? nullptr : &it->second;
+}
 
 const JsonValue& JsonValue::operator[](std::string_view key) const
 {
@@ -196,4 +213,4 @@ std::optional<JsonValue> parseJson(std::string_view text)
     return Parser(text).document();
 }
 
-} // namespace zb::test
+} // namespace zb
