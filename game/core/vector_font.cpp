@@ -129,4 +129,13 @@ double textWidth(std::string_view text, double scale, double spacing)
     return static_cast<double>(characterCount(text)) * advance - spacing * scale;
 }
 
+void drawCentredText(GraphicsLayer& layer, std::string_view text, double top, double scale, double spacing, Color color,
+    std::vector<ScreenSegment>& scratch)
+{
+    const double x = GameConstants.CENTER_X - textWidth(text, scale, spacing) / 2;
+    textToSegments(text, x, top, scale, spacing, scratch);
+    for (const ScreenSegment& s : scratch)
+        drawGlowLine(layer, s, color);
+}
+
 } // namespace zb

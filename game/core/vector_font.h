@@ -45,6 +45,11 @@ void textToSegments(
 // From the left edge of the first cell to the right edge of the last: characters * advance - spacing * scale.
 double textWidth(std::string_view text, double scale, double spacing = 1.0);
 
+// One line of glow text centred on the field, its cells' tops at `top`; `scratch` is the caller's, kept for its
+// storage.
+void drawCentredText(GraphicsLayer& layer, std::string_view text, double top, double scale, double spacing, Color color,
+    std::vector<ScreenSegment>& scratch);
+
 // Characters (code points) of UTF-8 text, as layout counts them.
 std::size_t characterCount(std::string_view text);
 

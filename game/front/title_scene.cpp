@@ -36,15 +36,6 @@ bool isStartKey(int code)
     return code == KeyCode::Space || code == KeyCode::Z || code == KeyCode::Enter;
 }
 
-void drawCentredText(GraphicsLayer& layer, std::string_view text, double y, double scale, double spacing, Color color,
-    std::vector<ScreenSegment>& scratch)
-{
-    const double x = GameConstants.CENTER_X - textWidth(text, scale, spacing) / 2;
-    textToSegments(text, x, y, scale, spacing, scratch);
-    for (const ScreenSegment& s : scratch)
-        drawGlowLine(layer, s, color);
-}
-
 Color modelEdgeColor(const Segment3& edge, Color color, Color color2)
 {
     return edge.c != 0 ? color2 : color;
@@ -120,7 +111,7 @@ TitleScene::TitleScene()
 {
 }
 
-void TitleScene::init(const Values&)
+void TitleScene::init(const Values& data)
 {
     // _onKeyDown is kept on purpose: create() must see a listener an earlier run left behind.
     _frameStep.reset();
@@ -135,6 +126,8 @@ void TitleScene::init(const Values&)
     _anyKeyPending = false;
     _pulseTimer = 0;
     _highScore = 0;
+    const bool* scores = data.get<bool>("scores");
+    _scoresLeft = scores && *scores ? SCORES_SHOWN_S : 0;
     _orbiters.clear();
     _stars.clear();
 }
@@ -211,6 +204,9 @@ void TitleScene::onPageKey(const KeyEvent& event)
 void TitleScene::readHighScore()
 {
     _highScore = titleHighScore(store().get(HIGH_SCORE_KEY));
+    _scoreTable = loadScoreTable(store());
+    if (_scoreTable.rows().empty())
+        _scoresLeft = 0; // nothing to show
 }
 
 void TitleScene::update(double, double elapsedMs)
@@ -219,6 +215,8 @@ void TitleScene::update(double, double elapsedMs)
     if (!step)
         return;
     const double dt = *step;
+    if (showScoresWhileDue(dt))
+        return;
     _time += dt;
     _pulseTimer += dt;
     if (_pulseTimer > PULSE_INTERVAL_S && soundEngine) {
@@ -271,7 +269,61 @@ bool TitleScene::launchAttractIfIdle(double dt)
     return true;
 }
 
+bool TitleScene::showScoresWhileDue(double dt)
+{
+    if (_scoresLeft <= 0)
+        return false;
+    _scoresLeft -= dt;
+    // The title's own time waits, so its opening plays in full after the table; so does its start cooldown, which
+    // keeps a key held from a game from starting the next one, but a fresh press here is meant.
+    if (startIfAsked())
+        return true;
+    if (_anyKeyPending || _scoresLeft <= 0) {
+        _anyKeyPending = false;
+        _scoresLeft = 0;
+        return false;
+    }
+    updateStarfield(_stars, dt, random());
+    drawScoreTable();
+    return true;
+}
+
 // ---- Drawing ----
+
+void TitleScene::drawScoreTable()
+{
+    gfx->clear();
+    bgGfx->clear();
+    _logo->alpha = 0;
+    drawStarfield(*bgGfx, _stars);
+    const auto& c = GameConstants.COLORS;
+    drawCentredText(*gfx, "HIGH SCORES", 60, 5, 1, c.PLAYER_WHITE, m_segments);
+    constexpr Color kTableColor = 0x88DDFF; // the HUD's
+    constexpr double kRowTop = 150; // px
+    constexpr double kRowHeight = 44; // px
+    constexpr double kRowScale = 3; // px per font unit
+    // Columns: the rank and the score right-aligned at their edges, the initials and the wave from theirs (px).
+    constexpr double kRankRight = 200;
+    constexpr double kNameLeft = 236;
+    constexpr double kScoreRight = 500;
+    constexpr double kWaveLeft = 540;
+    const auto put = [&](std::string_view text, double x, bool rightAligned, double top, Color color) {
+        const double left = rightAligned ? x - textWidth(text, kRowScale) : x;
+        textToSegments(text, left, top, kRowScale, 1, m_segments);
+        for (const ScreenSegment& s : m_segments)
+            drawGlowLine(*gfx, s, color);
+    };
+    const std::vector<ScoreRow>& rows = _scoreTable.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ScoreRow& row = rows[i];
+        const double top = kRowTop + kRowHeight * static_cast<double>(i);
+        const Color color = i == 0 ? c.PLAYER_WHITE : kTableColor;
+        put(std::to_string(i + 1), kRankRight, true, top, color);
+        put(row.name, kNameLeft, false, top, color);
+        put(std::to_string(row.score), kScoreRight, true, top, color);
+        put(row.wave > 0 ? "WAVE " + std::to_string(row.wave) : std::string("WAVE --"), kWaveLeft, false, top, color);
+    }
+}
 
 void TitleScene::draw()
 {
@@ -367,6 +419,9 @@ void TitleScene::writeState(JsonWriter& json) const
         json.value(static_cast<double>(*_highScore));
     else
         json.null();
+    json.key("scoreTable");
+    _scoreTable.writeRows(json);
+    json.key("showingScores").value(_scoresLeft > 0);
     json.endObject();
 }
 

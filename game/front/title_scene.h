@@ -3,6 +3,7 @@
 #include "game/core/frame_step.h"
 #include "game/core/glow.h"
 #include "game/core/sound_player.h"
+#include "game/play/score_table.h"
 #include "game/play/starfield.h"
 #include "platform/gfx/color.h"
 #include "platform/json/json_writer.h"
@@ -54,6 +55,9 @@ public:
     static constexpr double FIGHTER_Y = 500; // px
     static constexpr double FIGHTER_SIZE = 1.6; // model scale
     static constexpr double TEXTS_FROM_S = 2.2; // s
+    // After a demo that ran its course (and after a game that made the table), the attract cycle shows the score
+    // table this long before the title; any key cuts it short, a start key starts a game at once.
+    static constexpr double SCORES_SHOWN_S = 8; // s
     static constexpr double FIGHTER_FROM_S = 2.5; // s
 
     TitleScene();
@@ -80,6 +84,8 @@ public:
     ListenerId _onKeyDown = 0; // this scene's page-level key listener; 0 when none is registered
     double _pulseTimer = 0; // s since the last heartbeat
     std::optional<long long> _highScore; // the stored best score; none when the stored text gives no number
+    ScoreTable _scoreTable; // as stored
+    double _scoresLeft = 0; // s of the score table still to show before the title; 0 when it is not showing
     std::vector<Orbiter> _orbiters;
     std::vector<Star> _stars;
 
@@ -89,7 +95,9 @@ private:
     void readHighScore();
     bool startIfAsked();
     bool launchAttractIfIdle(double dt);
+    bool showScoresWhileDue(double dt);
     void draw();
+    void drawScoreTable();
     void drawBackgroundFigure();
     void updateLogo();
     void drawOrbiters();

@@ -7,6 +7,7 @@
 #include "game/front/title_scene.h"
 #include "game/play/game_scene.h"
 #include "platform/assets/assets.h"
+#include "platform/base/clock.h"
 #include "platform/text/font_set.h"
 #include "platform/text/font_sources.h"
 
@@ -79,6 +80,7 @@ GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGrap
     m_surface->addScene(std::make_unique<TitleScene>());
     GameSceneServices services;
     services.makeDemoPilot = [this] { return std::make_unique<DemoAI>(m_surface->random()); };
+    services.today = localDate;
     m_surface->addScene(std::make_unique<GameScene>(std::move(services)));
     if (!options.viewerFirst)
         m_surface->addScene(std::make_unique<ShipViewerScene>());

@@ -65,6 +65,10 @@ void GameScene::create()
 
     resetState();
     _demoAI = _demoMode && m_services.makeDemoPilot ? m_services.makeDemoPilot() : nullptr;
+    _scoreTable = loadScoreTable(store());
+    const std::optional<std::string> best = store().get(HIGH_SCORE_KEY);
+    _storedBest = std::max(
+        best ? parseHighScore(*best).value_or(0) : 0, _scoreTable.rows().empty() ? 0 : _scoreTable.rows()[0].score);
 
     wireCollisionCallbacks();
     wireWaveCallbacks();
@@ -90,6 +94,9 @@ void GameScene::create()
         soundEngine->playIntro();
 
     onShutdown([this] {
+        // A window closed on the initials entry keeps the letters shown, as the entry's timeout would.
+        if (enteringInitials())
+            finishInitialsEntry();
         stopSounds();
         // Its texts go with this run of the scene.
         hud.reset();
@@ -107,6 +114,8 @@ void GameScene::resetState()
     _nextExtraLifeIndex = 0;
     gameOver = false;
     gameOverTimer = 0;
+    _initials.reset();
+    _madeTable = false;
     _paused = false;
     _leavePending = false;
     _freezeTimer = 0;
@@ -136,6 +145,8 @@ void GameScene::createKeys()
     _paused = false;
     // Every key-down counts, auto-repeat included: holding Escape flips the pause at the repeat rate.
     keys.onKeyDown([this](int code, bool repeat) {
+        if (initialsKey(code, repeat))
+            return;
         if (isPauseKey(code) && !gameOver)
             _paused = !_paused;
         else if (_paused && !repeat && code == KeyCode::Q)
@@ -239,7 +250,10 @@ bool GameScene::demoExitDue(double dt)
     }
     std::fprintf(stderr, "[GAME] demo exit \xE2\x86\x92 TitleScene (anyKey=%s, timer=%.1f, gameOver=%s)\n",
         anyKey ? "true" : "false", _demoTimer, gameOver ? "true" : "false");
-    startScene(TITLE_SCENE);
+    // A demo that ran its course goes on with the attract cycle's score table; a key means the player wants the title.
+    Values data;
+    data.set("scores", !anyKey);
+    startScene(TITLE_SCENE, std::move(data));
     return true;
 }
 
@@ -333,11 +347,21 @@ GameScene::FrameInput GameScene::readInput(double dt)
 
 bool GameScene::gameOverExitDue(double dt)
 {
+    if (_initials) {
+        // The game-over screen and its key delay begin once the letters are in.
+        _initials->advance(dt);
+        if (_initials->done())
+            finishInitialsEntry();
+        return false;
+    }
     gameOverTimer += dt;
     if (_demoMode || gameOverTimer <= GAME_OVER_KEY_DELAY_S)
         return false;
     if (justDown(*restartKey) || justDown(*fireKey) || justDown(*fireKey2)) {
-        startScene(TITLE_SCENE);
+        // A game that made the table shows it, with its new row, before the title.
+        Values data;
+        data.set("scores", _madeTable);
+        startScene(TITLE_SCENE, std::move(data));
         return true;
     }
     return false;
@@ -512,6 +536,54 @@ void GameScene::checkGameOver()
     // game-over screen that waits for a key.
     stopUfoSound();
     storeHighScore();
+    openInitialsEntry();
+}
+
+void GameScene::openInitialsEntry()
+{
+    if (_demoMode)
+        return;
+    if (const std::optional<int> rank = _scoreTable.rankOf(score))
+        _initials.emplace(*rank);
+}
+
+bool GameScene::initialsKey(int code, bool repeat)
+{
+    if (!enteringInitials())
+        return false;
+    InitialsEntry& entry = *_initials;
+    // Held arrows step at the repeat rate; a confirmation takes a fresh press.
+    if (code == KeyCode::Up)
+        entry.up();
+    else if (code == KeyCode::Down)
+        entry.down();
+    else if (code == KeyCode::Left)
+        entry.left();
+    else if (code == KeyCode::Right)
+        entry.right();
+    else if (code == KeyCode::Space || code == KeyCode::Z || code == KeyCode::Enter || code == KeyCode::NumpadEnter) {
+        if (!repeat)
+            entry.confirm();
+    } else if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        entry.type(static_cast<char>(code));
+    else
+        return false;
+    if (soundEngine && !repeat)
+        soundEngine->playSelect();
+    return true;
+}
+
+void GameScene::finishInitialsEntry()
+{
+    ScoreRow row { _initials->letters(), score, waveSystem->waveNumber, m_services.today ? m_services.today() : "" };
+    if (const std::optional<int> rank = storeScoreRow(store(), row, _scoreTable))
+        std::fprintf(stderr, "[GAME] %s entered the score table at %d\n", row.name.c_str(), *rank + 1);
+    _scoreTable.insert(std::move(row));
+    _initials.reset();
+    _madeTable = true;
+    // The press that confirmed must not also count, 3.5 s later, as the one that leaves the game-over screen.
+    for (Key* key : { fireKey, fireKey2, restartKey })
+        justDown(*key);
 }
 
 void GameScene::startNextWaveIfDue()
@@ -607,7 +679,10 @@ void GameScene::advanceHud(double dt)
     refreshPowerUpLine();
     if (_demoMode)
         hud->showDemoLabel(true);
-    hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver, _demoMode, &_stats);
+    // GAME OVER and its statistics wait for the initials, whose box takes the middle of the screen.
+    hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver && !_initials, _demoMode, &_stats);
+    hud->showBest(std::max(_storedBest, score), _demoMode || gameOver ? std::nullopt : _scoreTable.rankOf(score));
+    hud->showInitialsEntry(_initials ? &*_initials : nullptr);
 }
 
 void GameScene::pause()

@@ -12,9 +12,11 @@
 #include "game/play/floating_text.h"
 #include "game/play/game_stats.h"
 #include "game/play/hud.h"
+#include "game/play/initials_entry.h"
 #include "game/play/player.h"
 #include "game/play/power_ups.h"
 #include "game/play/scene_drawing.h"
+#include "game/play/score_table.h"
 #include "game/play/starfield.h"
 #include "game/play/ufo.h"
 #include "platform/json/json_writer.h"
@@ -39,6 +41,8 @@ namespace zb {
 struct GameSceneServices
 {
     std::function<std::unique_ptr<DemoPilot>()> makeDemoPilot;
+    // Today's date as YYYY-MM-DD, for the score table's rows; rows have none without it.
+    std::function<std::string()> today;
 };
 
 class GameScene final : public Scene
@@ -124,6 +128,10 @@ private:
     void updateShake();
     FrameInput readInput(double dt);
     bool gameOverExitDue(double dt);
+    bool initialsKey(int code, bool repeat);
+    void openInitialsEntry();
+    void finishInitialsEntry();
+    bool enteringInitials() const { return _initials && !_initials->done(); }
     static bool isPauseKey(int code);
     bool startKeyHeld() const;
     void runGameSteps(double dt, const FrameInput& input);
@@ -166,6 +174,7 @@ private:
 
     bool anyKeyHeld() const;
     void writePowerUps(JsonWriter& json) const;
+    void writeInitialsEntry(JsonWriter& json) const;
     bool isCrtDisplay();
 
     // The objects of one run, made anew at every start.
@@ -177,6 +186,10 @@ private:
     CollisionSystem collisionSystem;
     std::unique_ptr<ExplosionRenderer> explosionRenderer;
     std::unique_ptr<Hud> hud;
+    ScoreTable _scoreTable; // as stored when the run began; the rank shown while playing is read from it
+    long long _storedBest = 0; // the stored best score when the run began (points)
+    std::optional<InitialsEntry> _initials; // from a game over that made the table until the letters are stored
+    bool _madeTable = false; // this game's row is in the score table
     std::unique_ptr<DemoPilot> _demoAI; // demo only, and only when an autopilot is supplied
     std::optional<Ufo> _ufo;
     std::unique_ptr<HeldSound> _ufoSound;

@@ -165,6 +165,19 @@ void writeStats(const GameStats& stats, JsonWriter& json)
 
 } // namespace
 
+void GameScene::writeInitialsEntry(JsonWriter& json) const
+{
+    if (!_initials) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("letters").value(_initials->letters());
+    json.key("cursor").value(_initials->cursor());
+    json.key("rank").value(_initials->rank() + 1); // as shown: 1 is the top row
+    json.endObject();
+}
+
 void GameScene::writeState(JsonWriter& json) const
 {
     const GameScene& scene = *this;
@@ -202,6 +215,8 @@ void GameScene::writeState(JsonWriter& json) const
         for (const auto& [name, text] : scene.hud->texts())
             json.key(name).value(text->text);
     json.endObject();
+    json.key("initialsEntry");
+    writeInitialsEntry(json);
     json.key("floatingTexts");
     writeFloatingTexts(scene._floatingTexts, json);
     json.key("stats");

@@ -3,6 +3,7 @@
 #include "game/core/constants.h"
 #include "game/core/registry_keys.h"
 #include "game/core/sound_player.h"
+#include "game/core/vector_font.h"
 #include "platform/base/clock.h"
 #include "platform/text/text_layout.h"
 
@@ -69,6 +70,18 @@ constexpr Hud::Box GAME_OVER_STATS_BOX { CX - 270, CY - 114, CX + 270, 530 };
 constexpr TextStyle EXTRA_LIFE_STYLE { CX, CY + 60, 0.5f, 0.5f, 42, EXTRA_LIFE_COLOR, 11 };
 constexpr TextStyle POWER_UP_STYLE { CX, 52, 0.5f, 0, 24, POWER_UP_COLOR, 11 };
 constexpr TextStyle DEMO_STYLE { W - 15, H - 15, 1, 1, 24, DEMO_COLOR, 10 };
+constexpr TextStyle BEST_STYLE { 20, 48, 0, 0, 20, STATS_COLOR, 10 };
+constexpr double BEST_PLACE_WIDTH = 300; // px, left of the power-up line's widest words
+// The initials entry: its box over the formation, above the GAME OVER box it precedes.
+constexpr Hud::Box ENTRY_BOX { CX - 270, 150, CX + 270, 380 };
+constexpr int ENTRY_DEPTH = 11;
+constexpr Color ENTRY_TITLE_COLOR = 0xFFDD44;
+constexpr Color ENTRY_LETTER_COLOR = 0xFFFFFF;
+constexpr double ENTRY_LETTER_SCALE = 7; // px per font unit
+constexpr double ENTRY_CELL = 72; // px between the letters' centres
+constexpr double ENTRY_LETTERS_TOP = 250; // px
+// The bars under the places not being entered, fainter than the cursor's.
+constexpr GlowPasses ENTRY_DIM_BAR = { { { 5.5f, 0.04f }, { 3.0f, 0.1f }, { 1.5f, 0.4f } } };
 // Each top-line text keeps to its own stretch of the line whatever number it shows (a wave in the millions, a score
 // of twelve digits): the score from the left edge, the wave around its centre, the ships up to the right edge. One
 // wider than its stretch is set in a smaller face, so the three never run into each other or off the screen.
@@ -140,13 +153,17 @@ Hud::Hud(Scene& scene)
     , extraLifeText(addHudText(scene, EXTRA_LIFE_STYLE))
     , powerUpText(addHudText(scene, POWER_UP_STYLE))
     , demoText(addHudText(scene, DEMO_STYLE))
+    , bestText(addHudText(scene, BEST_STYLE))
     , statTexts {}
     , m_clock(scene.clock())
     , m_registry(scene.registry())
     , m_backing(scene.addGraphics())
+    , m_entry(scene.addGraphics())
 {
     m_backing.setBlendMode(BlendMode::Normal);
     m_backing.setDepth(BACKING_DEPTH);
+    m_entry.setBlendMode(BlendMode::Additive);
+    m_entry.setDepth(ENTRY_DEPTH);
     for (std::size_t i = 0; i < statTexts.size(); ++i) {
         TextStyle style { CX, STATS_FIRST_Y + STATS_LINE_HEIGHT * static_cast<double>(i), 0.5f, 0.5f, 28, STATS_COLOR,
             10 };
@@ -278,6 +295,42 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     revealStatistics(dt);
 }
 
+void Hud::showBest(long long best, std::optional<int> rank)
+{
+    std::string line = "BEST " + std::to_string(best);
+    if (rank)
+        line += "   RANK " + std::to_string(*rank + 1);
+    setFitted(bestText, std::move(line), BEST_STYLE.sizePx, BEST_PLACE_WIDTH);
+}
+
+void Hud::showInitialsEntry(const InitialsEntry* entry)
+{
+    m_entry.clear();
+    if (!entry)
+        return;
+    m_backing.clear();
+    drawBacking(ENTRY_BOX);
+    drawCentredText(m_entry, "NEW HIGH SCORE", 170, 4, 1, ENTRY_TITLE_COLOR, m_segments);
+    drawCentredText(m_entry, "RANK " + std::to_string(entry->rank() + 1), 212, 2.5, 1, HUD_COLOR, m_segments);
+    const std::string letters = entry->letters();
+    // The cursor's bar blinks on the wall clock, lit most of a 0.5 s period.
+    const bool barLit = std::fmod(m_clock.nowMs(), 500.0) < 350;
+    for (int i = 0; i < INITIALS_LENGTH; ++i) {
+        const double centre = CX + (i - 1) * ENTRY_CELL;
+        const std::string_view letter(&letters[static_cast<std::size_t>(i)], 1);
+        const double left = centre - textWidth(letter, ENTRY_LETTER_SCALE) / 2;
+        textToSegments(letter, left, ENTRY_LETTERS_TOP, ENTRY_LETTER_SCALE, 1, m_segments);
+        for (const ScreenSegment& segment : m_segments)
+            drawGlowLine(m_entry, segment, ENTRY_LETTER_COLOR);
+        const double barY = ENTRY_LETTERS_TOP + 6 * ENTRY_LETTER_SCALE + 10; // the cell is 6 units tall
+        if (i == entry->cursor() && barLit)
+            drawGlowLine(m_entry, centre - 24, barY, centre + 24, barY, ENTRY_TITLE_COLOR);
+        else
+            drawGlowLine(m_entry, centre - 24, barY, centre + 24, barY, STATS_COLOR, ENTRY_DIM_BAR);
+    }
+    drawCentredText(m_entry, "UP DOWN LETTER  LEFT RIGHT PLACE  FIRE ENTER", 340, 2, 1, STATS_COLOR, m_segments);
+}
+
 void Hud::setUpGameOver(bool demo, const GameStats* stats)
 {
     setCenterGroup("GAME OVER");
@@ -342,6 +395,7 @@ std::vector<std::pair<std::string_view, const TextObject*>> Hud::texts() const
         { "extraLifeText", &extraLifeText },
         { "powerUpText", &powerUpText },
         { "demoText", &demoText },
+        { "bestText", &bestText },
     };
     for (std::size_t i = 0; i < statTexts.size(); ++i)
         out.emplace_back(STAT_NAMES[i], statTexts[i]);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "game/core/glow.h"
 #include "game/play/game_stats.h"
+#include "game/play/initials_entry.h"
 #include "platform/surface/scene.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +53,7 @@ public:
     TextObject& extraLifeText;
     TextObject& powerUpText;
     TextObject& demoText;
+    TextObject& bestText; // the best score so far, and the place the running game would take in the score table
     std::array<TextObject*, 5> statTexts; // alpha 0 until revealed
 
     double centerMsgTimer = 0; // ms until the centre group is cleared
@@ -76,6 +80,12 @@ public:
     // Once per redrawn frame; dt in s. stats may be null.
     void update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats);
 
+    // Each frame: the best score (the stored one, or the running game's once it is higher) and, while the running game
+    // would make the score table, its place there (0 = first).
+    void showBest(long long best, std::optional<int> rank);
+    // Each frame of an initials entry: "NEW HIGH SCORE", the place, the three letters with the cursor under one, and
+    // how to enter them, in the vector font on a dark box; null when none shows.
+    void showInitialsEntry(const InitialsEntry* entry);
     // Width in px of the score text as it is drawn; the risk multiplier sits just right of it.
     double scoreTextWidth() const;
 
@@ -91,6 +101,8 @@ private:
     const Clock& m_clock;
     const Registry& m_registry;
     GraphicsLayer& m_backing; // the dark boxes behind PAUSED and GAME OVER
+    GraphicsLayer& m_entry; // the initials entry, over its box
+    std::vector<ScreenSegment> m_segments; // scratch for the entry's lettering, kept for its storage
     bool m_pauseShown = false;
 };
 

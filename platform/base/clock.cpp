@@ -1,6 +1,7 @@
 #include "platform/base/clock.h"
 
 #include <cassert>
+#include <ctime>
 
 namespace zb {
 
@@ -24,6 +25,17 @@ SteadyClock::SteadyClock()
 double SteadyClock::nowMs() const
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+std::string localDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    if (!localtime_r(&now, &local))
+        return {};
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 } // namespace zb

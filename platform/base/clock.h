@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace zb {
 
@@ -40,5 +41,8 @@ public:
 private:
     std::chrono::steady_clock::time_point m_start;
 };
+
+// Today's date on this machine's calendar as YYYY-MM-DD: what a player reads beside a score.
+std::string localDate();
 
 } // namespace zb

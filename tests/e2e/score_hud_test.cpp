@@ -99,6 +99,12 @@ TEST(ScoreAndHud, ShotsKillEnemiesAndTheScoreTheShipsAndTheRisingBonusAreShown)
 TEST(ScoreAndHud, AGameLeftAloneEndsAndItsScoreIsTheStoredBest)
 {
     ScratchDir dir;
+    // A full score table of better games: this one opens no initials entry and goes straight to GAME OVER.
+    std::filesystem::create_directories(dir / "store");
+    std::string rows;
+    for (int i = 0; i < 10; ++i)
+        rows += std::string(i ? "," : "") + R"({"name":"TOP","score":99999,"wave":9,"date":""})";
+    writeTextFile(dir / "store/zenoblast-scores", R"({"rows":[)" + rows + "]}");
     // 30 s: the fighter no longer moves after frame 214, and the divers and their shots take its three ships.
     ASSERT_EQ(runPlay(dir, 1800, dir / "over.png"), 0);
     const JsonValue state = readJsonFile(dir / "state.json");

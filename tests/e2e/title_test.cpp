@@ -98,8 +98,9 @@ TEST(Title, ADemoReturnsToTheTitleByItself)
 TEST(Title, AfterAGameTheTitleShowsTheNewBest)
 {
     ScratchDir dir;
-    // Fire is tapped for 25 s; the three undefended ships are gone long before Z leaves the game over at 116 s (a
-    // second press would start a new game from the title); then Up every half second keeps the demo away.
+    // Fire is tapped for 25 s; the three undefended ships are gone, and the initials entry has timed out, long before
+    // Z leaves the game over at 116 s (a second press would start a new game from the title); then Up cuts the score
+    // table short, and Up every half second keeps the demo away.
     std::string script;
     for (int f = 10; f < 1500; f += 16)
         script += std::to_string(f) + " down Space\n" + std::to_string(f + 4) + " up Space\n";

@@ -445,7 +445,8 @@ TEST_F(TitleSceneTest, DumpsItsState)
     title->writeState(json);
     json.endObject();
     EXPECT_EQ(json.str().substr(0, 18), "{\"title\":{\"time\":0");
-    EXPECT_NE(json.str().find("\"idleTimer\":0,\"started\":false,\"demoLaunched\":false,\"highScore\":null}"),
+    EXPECT_NE(json.str().find("\"idleTimer\":0,\"started\":false,\"demoLaunched\":false,\"highScore\":null,"
+                              "\"scoreTable\":[],\"showingScores\":false}"),
         std::string::npos)
         << json.str();
 }

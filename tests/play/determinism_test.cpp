@@ -47,12 +47,13 @@ TEST(Determinism, ASeededRunIsReproducedExactly)
     EXPECT_EQ(scriptedRun(1), first);
 }
 
-// Pins the state after the scripted run. A change here means the game plays differently: if that was meant,
-// update the value from the failure message.
+// Pins the state after the scripted run (the HUD's texts included). A change here means the game plays differently
+// or shows other texts: if that was meant, update the value from the failure message, and raise kSimulationVersion
+// when the play changed.
 TEST(Determinism, StateAfterTheScriptedRunIsPinned)
 {
     const std::string state = scriptedRun(1);
-    EXPECT_EQ(fnv1a(state), 12089879860287374633ULL) << "state after the run: " << state;
+    EXPECT_EQ(fnv1a(state), 262898147329829440ULL) << "state after the run: " << state;
 }
 
 } // namespace

@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HudTextStyles,
         StyleCase { "extraLifeText", 384, 396, 0.5f, 0.5f, 42, 0xFFDD44, 11, 0, 1 },
         StyleCase { "powerUpText", 384, 52, 0.5f, 0, 24, 0xFF88FF, 11, 0, 1 },
         StyleCase { "demoText", 753, 657, 1, 1, 24, 0x667799, 10, 0, 1 },
+        StyleCase { "bestText", 20, 48, 0, 0, 20, 0xAADDFF, 10, 0, 1 },
         StyleCase { "statText0", 384, 356, 0.5f, 0.5f, 28, 0xAADDFF, 10, 0, 0 },
         StyleCase { "statText2", 384, 432, 0.5f, 0.5f, 28, 0xAADDFF, 10, 0, 0 },
         StyleCase { "statText4", 384, 508, 0.5f, 0.5f, 28, 0xAADDFF, 10, 0, 0 }),
@@ -126,8 +127,8 @@ TEST_F(HudTest, TextsBelongToTheSceneWithThePauseTextOnTop)
 {
     const std::vector<const TextObject*> drawn = surface.textsInDrawOrder();
     const auto named = hud->texts();
-    ASSERT_EQ(drawn.size(), 19u);
-    ASSERT_EQ(named.size(), 19u);
+    ASSERT_EQ(drawn.size(), 20u);
+    ASSERT_EQ(named.size(), 20u);
     EXPECT_EQ(named.front().first, "scoreText");
     EXPECT_EQ(text("scoreText").text, "SCORE 0");
     // The pause texts (12) and the flashes (11) lie over the rest (10).
