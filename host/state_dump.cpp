@@ -8,17 +8,29 @@
 
 namespace zb {
 
-std::string dumpState(Surface& surface, int frame)
+std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays)
 {
     JsonWriter json;
     json.beginObject();
     const Scene* scene = surface.currentScene();
     json.key("scene").value(scene ? std::string_view(scene->key()) : std::string_view());
     json.key("frame").value(frame);
-    if (const auto* game = dynamic_cast<const GameScene*>(scene))
+    if (const auto* game = dynamic_cast<const GameScene*>(scene)) {
         game->writeState(json);
-    else if (const auto* title = dynamic_cast<const TitleScene*>(scene))
+        json.key("replay");
+        if (replays.playing) {
+            json.beginObject();
+            json.key("source").value(replays.playing->source);
+            json.key("frame").value(replays.playing->frame);
+            json.key("frames").value(replays.playing->frames);
+            json.endObject();
+        } else {
+            json.null();
+        }
+    } else if (const auto* title = dynamic_cast<const TitleScene*>(scene)) {
         title->writeState(json);
+        json.key("bestReplay").value(replays.bestReplayKept);
+    }
     json.key("store").beginObject();
     for (const std::string& key : surface.store().keys()) {
         json.key(key);
@@ -30,6 +42,20 @@ std::string dumpState(Surface& surface, int frame)
     json.endObject();
     json.endObject();
     return json.str() + "\n";
+}
+
+std::uint64_t gameStateHash(const GameScene& scene)
+{
+    JsonWriter json;
+    json.beginObject();
+    scene.writeState(json);
+    json.endObject();
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : json.str()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
 } // namespace zb
