@@ -152,7 +152,7 @@ bool HostFrame::initGl(bool overlay, OverlayQuality quality, std::string* error)
                     onOverlayMade(*made);
                 // A replay's game reads the recorded mode, not the overlay's: the overlay only shows it.
                 if (m_player) {
-                    if (made)
+                    if (made && made->getShaderName() != m_playedMode.getShaderName())
                         made->setShader(m_playedMode.getShaderName());
                     publishShaderOverlay(surface().registry(), &m_playedMode);
                 }
@@ -305,7 +305,8 @@ void HostFrame::applyPlayedDisplayMode(bool crt)
     const std::string_view mode = crt ? kCrtDisplayMode : kVectorDisplayMode;
     m_playedMode.setShader(mode);
     // The picture follows the recorded mode too, while the game reads it from the played mode alone.
-    if (GlShaderOverlay* shown = overlay())
+    // (Set only on a change: setting it stores it, and the replay's own store should not fill up for nothing.)
+    if (GlShaderOverlay* shown = overlay(); shown && shown->getShaderName() != mode)
         shown->setShader(mode);
     publishShaderOverlay(surface().registry(), &m_playedMode);
 }
