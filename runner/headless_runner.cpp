@@ -11,6 +11,7 @@
 #include "platform/render/offscreen_target.h"
 #include "platform/render/png_writer.h"
 #include "platform/replay/replay_file.h"
+#include "platform/replay/replay_store.h"
 #include "platform/store/file_key_value_store.h"
 #include "platform/store/replacing_file.h"
 #include "runner/input_script.h"
@@ -243,6 +244,10 @@ int runHeadless(const CommandLine& options)
     }
     Picture picture; // outlives the frame: the frame's GL objects go while its context is current
     HostFrame frame(random, store, audio, audioOutput, StartupOptions { options.scene == "ships" });
+    // Read only (the window keeps replays; a headless run writes one only where --record says).
+    ReplayStore replays(options.storeDir.empty() ? ReplayStore::defaultDirectory()
+                                                 : std::filesystem::path(options.storeDir) / "replays");
+    frame.setBestReplayKept(!replays.best().empty());
     std::optional<Replay> recorded;
     if (!options.recordFile.empty()) {
         frame.setRecording(true);

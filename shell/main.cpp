@@ -28,6 +28,7 @@
 #include <QSurfaceFormat>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -161,18 +162,27 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
                                                      : std::filesystem::path(options.storeDir) / "replays");
     frame.setBestReplayKept(!replays.best().empty());
     frame.setRecording(true);
-    frame.onReplayRecorded = [&replays, &frame, &options](zb::Replay&& replay) {
-        std::string error;
-        if (replays.keep(replay, &error))
-            frame.setBestReplayKept(true);
-        else
-            std::fprintf(stderr, "[REPLAY] the game could not be kept: %s\n", error.c_str());
-        if (!options.recordFile.empty()) {
-            const std::vector<std::uint8_t> bytes = zb::encodeReplay(replay);
-            if (!zb::replaceFileContents(options.recordFile,
-                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
-                std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
-        }
+    const auto keepReplay
+        = [directory = replays.directory(), recordFile = options.recordFile](const zb::Replay& replay) {
+              zb::ReplayStore kept(directory);
+              std::string error;
+              if (!kept.keep(replay, &error))
+                  std::fprintf(stderr, "[REPLAY] the game could not be kept: %s\n", error.c_str());
+              if (!recordFile.empty()) {
+                  const std::vector<std::uint8_t> bytes = zb::encodeReplay(replay);
+                  if (!zb::replaceFileContents(recordFile,
+                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+                      std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+              }
+          };
+    // Compressing ten minutes of play takes a tenth of a second or so: at a game over it goes to the background
+    // thread, so the frame does not wait; the program waits for it before it ends (below).
+    bool closing = false;
+    frame.onReplayRecorded = [&frame, &closing, keepReplay](zb::Replay&& replay) {
+        frame.setBestReplayKept(true);
+        auto shared = std::make_shared<zb::Replay>(std::move(replay));
+        if (closing || !zb::runInBackground([shared, keepReplay] { keepReplay(*shared); }))
+            keepReplay(*shared);
     };
     if (options.waveGiven)
         frame.startGame(options.wave); // practice from a chosen wave, 1 included: no title first
@@ -242,7 +252,10 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         status = 1;
     }
     // Closing the window leaves a game in progress: it is kept as played so far.
+    closing = true;
     frame.finishRecording();
+    // A game kept in the background at its game over is written before the program ends (jobs run in order).
+    zb::BackgroundResult<bool>::start([] { return true; }).take();
     // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
     // both are still there.
     delete game;
