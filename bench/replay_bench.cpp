@@ -1,5 +1,7 @@
 // Replays: what ten minutes of play weigh as a file, and how long checking one takes headless (the target is under
-// 100 ms for ten minutes at 60 Hz, on one core).
+// 100 ms for ten minutes at 60 Hz, on one core). The game is played by the attract mode's autopilot through the
+// keys; when no seed tried gives ten minutes, the longest game is measured and the figures scaled to ten minutes.
+#include "game/front/demo_ai.h"
 #include "game/play/game_scene.h"
 #include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace zb {
@@ -19,14 +22,37 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr int kTenMinutes = 36000; // frames at 60 Hz
 
-// A player who holds fire and changes course every quarter to half second (about 170 key events a minute), on
-// seeds tried in turn until one game lasts ten minutes, or the longest one found.
+// Keys as a player's hands would give them: a change of direction or of the fire button is a release and a press.
+struct Hands
+{
+    int dir = 0;
+    bool fire = false;
+
+    void follow(HostFrame& frame, DemoInput input)
+    {
+        if (input.inputDir != dir) {
+            if (dir)
+                frame.key(dir < 0 ? KeyCode::Left : KeyCode::Right, false);
+            if (input.inputDir)
+                frame.key(input.inputDir < 0 ? KeyCode::Left : KeyCode::Right, true);
+            dir = input.inputDir;
+        }
+        if (input.shouldFire != fire) {
+            frame.key(KeyCode::Space, input.shouldFire);
+            fire = input.shouldFire;
+        }
+    }
+};
+
+// A real game played through the keys by the attract mode's autopilot, on seeds tried in turn until one game lasts
+// ten minutes (or the longest one found).
 Replay recordGame()
 {
     std::optional<Replay> longest;
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SeededRandom random(seed);
-        SeededRandom player(seed * 7919);
+        SeededRandom pilotRandom(seed * 7919);
+        DemoAI pilot(pilotRandom);
         MemoryKeyValueStore store;
         AudioGraph audio;
         NullAudioOutput output;
@@ -36,18 +62,11 @@ Replay recordGame()
         frame.setRecording(true);
         frame.setGameDrawing(false);
         frame.startGame(1);
-        frame.key(KeyCode::Space, true);
-        int steer = 0;
+        Hands hands;
         for (int i = 0; i < kTenMinutes && !recorded; ++i) {
-            if (i % 15 == 0 && player.below(2) == 0) {
-                const int next = player.below(3) - 1;
-                if (next != steer) {
-                    if (steer)
-                        frame.key(steer < 0 ? KeyCode::Left : KeyCode::Right, false);
-                    if (next)
-                        frame.key(next < 0 ? KeyCode::Left : KeyCode::Right, true);
-                    steer = next;
-                }
+            if (const auto* game = dynamic_cast<const GameScene*>(frame.surface().currentScene())) {
+                const GameScene::Snapshot s = game->snapshot();
+                hands.follow(frame, pilot.update(kFrameMs / 1000, s.player, s.enemies, s.shots));
             }
             frame.advance(kFrameMs);
         }
@@ -91,6 +110,7 @@ void BM_VerifyReplay(benchmark::State& state)
     const std::vector<std::uint8_t> bytes = encodeReplay(tenMinuteGame());
     int mismatches = 0;
     std::size_t frames = 0;
+    const std::clock_t started = std::clock();
     for (auto _ : state) {
         ReplayReadResult read = decodeReplay(bytes);
         frames = read.replay->frames.size();
@@ -109,6 +129,10 @@ void BM_VerifyReplay(benchmark::State& state)
         state.SkipWithError("the replay did not play back to its recorded hashes");
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["game_s"] = static_cast<double>(frames) / 60;
+    // The figure the target is set in: one core's time per ten minutes of play.
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC
+        / static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_10min"] = cpuMs * kTenMinutes / static_cast<double>(frames);
 }
 BENCHMARK(BM_VerifyReplay)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@ constexpr std::uint8_t kKnownFlags = kTimeChanged | kHasEvents | kTouchChanged |
 constexpr std::size_t kPrefixBytes = 8 + 2 + 4; // magic, format version, simulation version
 constexpr std::size_t kMaxPlatformBytes = 64;
 constexpr std::uint32_t kMaxEventsPerFrame = 4096;
+constexpr int kBrotliQuality = 9;
 
 class Writer
 {
@@ -306,10 +307,10 @@ std::vector<std::uint8_t> encodeReplay(const Replay& replay)
     std::vector<std::uint8_t>& bytes = out.bytes();
     const std::size_t prefix = bytes.size();
     bytes.resize(prefix + size);
-    // Quality 11 with a window of 2^22: a 10-minute game is a few tens of kilobytes raw and compresses in a few
-    // milliseconds at the end of a game.
+    // Quality 9, not the best (11): measured on a 7.6-minute game, 11 saved 7 % of the bytes for twelve times the
+    // time (166 ms against 14 ms of one core), and the file is far inside its budget either way.
     if (!BrotliEncoderCompress(
-            BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, body.size(), body.data(), &size, bytes.data() + prefix))
+            kBrotliQuality, 22, BROTLI_MODE_GENERIC, body.size(), body.data(), &size, bytes.data() + prefix))
         return {};
     bytes.resize(prefix + size);
     return std::move(bytes);
