@@ -120,6 +120,30 @@ TEST(ReplayRecording, AGameFromTheTitlePlaysBackToEveryRecordedHash)
     EXPECT_NE(finalGame.find("\"paused\":false"), std::string::npos);
 }
 
+TEST(ReplayRecording, ADemoIsNotRecordedAndAGameLeftForTheTitleIs)
+{
+    FrameParts parts(5);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    std::vector<Replay> kept;
+    frame.onReplayRecorded = [&kept](Replay&& r) { kept.push_back(std::move(r)); };
+    frame.setRecording(true);
+    frame.startGame(3, true);
+    for (int i = 0; i < 300; ++i)
+        frame.advance(16.667);
+    EXPECT_FALSE(frame.recording());
+    frame.startGame(3); // the demo ends in a real game, as a start key does
+    for (int i = 0; i < 200; ++i)
+        frame.advance(16.667);
+    EXPECT_TRUE(frame.recording());
+    frame.surface().startScene("TitleScene");
+    for (int i = 0; i < 10; ++i)
+        frame.advance(16.667);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].header.startWave, 3);
+    EXPECT_EQ(kept[0].frames.size(), 200u); // its last frame is the one before the title started
+    EXPECT_EQ(play(kept[0]), std::nullopt);
+}
+
 struct Tamper
 {
     const char* name;
