@@ -318,12 +318,11 @@ ReplayStepResult HostFrame::replayStep()
         return result;
     Player& player = *m_player;
     const ReplayFrame& frame = player.replay.frames[player.next];
-    applyPlayedDisplayMode(frame.crt);
-    Registry& registry = surface().registry();
-    if (frame.touchX)
-        registry.set(kTouchXKey, *frame.touchX);
-    else
-        registry.set(kTouchXKey, std::optional<double>());
+    // Set on a change only: most frames repeat the one before, and a check runs tens of thousands of them.
+    if (player.next == 0 || frame.crt != player.replay.frames[player.next - 1].crt)
+        applyPlayedDisplayMode(frame.crt);
+    if (player.next == 0 || frame.touchX != player.replay.frames[player.next - 1].touchX)
+        surface().registry().set(kTouchXKey, frame.touchX);
     for (const ReplayEvent& event : frame.events) {
         switch (event.kind) {
         case ReplayEvent::Kind::Key:

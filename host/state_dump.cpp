@@ -6,6 +6,8 @@
 #include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 
+#include <cstring>
+
 namespace zb {
 
 std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays)
@@ -50,9 +52,19 @@ std::uint64_t gameStateHash(const GameScene& scene)
     json.beginObject();
     scene.writeState(json);
     json.endObject();
+    // FNV-1a's step over eight bytes at a time (then the tail byte by byte): the byte-wise loop's chain of
+    // multiplications was a third of the hash's cost, and the hash runs once a second of every replay checked.
+    const std::string& text = json.str();
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : json.str()) {
-        hash ^= static_cast<unsigned char>(c);
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash ^= word;
+        hash *= 0x100000001b3ull;
+    }
+    for (; at < text.size(); ++at) {
+        hash ^= static_cast<unsigned char>(text[at]);
         hash *= 0x100000001b3ull;
     }
     return hash;

@@ -27,8 +27,8 @@ struct ReplayDumpInfo
 // `replay`), the title's (with `bestReplay`), and every key and value of the store.
 std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays = {});
 
-// A 64-bit FNV-1a hash of the game's state as the dump writes it: what a replay checks each second. Two runs that
-// hash alike after a frame agree on every field the dump holds.
+// A 64-bit hash (FNV-1a's step, over little-endian 8-byte words) of the game's state as the dump writes it: what a
+// replay checks each second. Two runs that hash alike after a frame agree on every field the dump holds.
 std::uint64_t gameStateHash(const GameScene& scene);
 
 } // namespace zb
