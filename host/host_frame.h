@@ -5,18 +5,37 @@
 #include "host/overlay/overlay_presenter.h"
 #include "platform/base/clock.h"
 #include "platform/render/renderer.h"
+#include "platform/replay/replay_file.h"
+#include "platform/store/key_value_store.h"
 #include "platform/surface/keyboard.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zb {
 
 class AudioGraph;
 class AudioOutput;
+class GameScene;
 class KeyValueStore;
 class Random;
+class SeededRandom;
+
+// What a host passes to advance() is rounded to whole microseconds before the game sees it, so the time a replay
+// keeps is exactly the time the game was given.
+std::uint32_t frameTimeUs(double elapsedMs);
+
+// Where a replay being played came from, as the state dump names it.
+enum class ReplaySource { Best, File, Recording };
+
+// What one played-back frame found.
+struct ReplayStepResult
+{
+    bool ran = false; // false: the replay had no frames left
+    std::optional<int> mismatchSecond; // this frame's state hash differs from the recorded one at that second
+};
 
 // The keys that reach the game from a keyboard (M, the sound toggle, goes to the page on its own): what a host
 // passes on and what it lets go of when its window loses the keys.
@@ -81,6 +100,34 @@ public:
 
     int frames() const { return m_frames; } // advance() calls so far
 
+    // Recording: while on, every real game (not a demo, not a replay) is recorded from the frame it starts to its
+    // game over, to the player leaving it or to finishRecording(), and handed to onReplayRecorded. Needs the frame's
+    // random source to be a SeededRandom (every host's is), whose state at the game's start the replay keeps.
+    void setRecording(bool on);
+    bool recording() const { return m_recorder != nullptr; } // a game is being recorded now
+    // The host stops (a headless run's last frame, the window closing): the game so far is handed over.
+    void finishRecording();
+    std::function<void(Replay&&)> onReplayRecorded;
+    // The window lost focus or was minimised: GameHost::pauseForFocusLoss, recorded as the input it is.
+    void pauseForFocusLoss();
+
+    // Playback: the game in `replay` starts at the next frame, as it started when it was recorded (its random
+    // source, its held keys); each replayStep() then runs one recorded frame with its recorded time, input and
+    // display mode, and compares the state hash where one was recorded. Recording is off meanwhile. False, with the
+    // reason in *error, when the frame's random source cannot be set (not a SeededRandom).
+    bool startReplay(Replay replay, ReplaySource source, std::string* error);
+    ReplayStepResult replayStep();
+    bool playingReplay() const { return m_player != nullptr; }
+    const Replay* replay() const; // the one playing, or null
+    int replayFrame() const; // frames of it run so far
+
+    // Off: a game started from now on runs without drawing (a replay checked without a picture); the state is the
+    // same either way.
+    void setGameDrawing(bool on) { m_gameDrawing = on; }
+
+    // The host says whether a best replay is kept, for the title's state dump.
+    void setBestReplayKept(bool kept) { m_bestReplayKept = kept; }
+
     // The display mode as the overlay has it, or as stored while there is no overlay (yet).
     ShaderOverlay& displayMode();
     // True while the overlay draws its light level.
@@ -95,13 +142,31 @@ public:
     GlShaderOverlay* overlay() { return m_presenter ? m_presenter->overlay() : nullptr; }
 
 private:
+    struct Recorder;
+    struct Player;
+
+    void onSceneStarting(Scene& scene, const Values& data);
+    void recordFrame(std::uint32_t dtUs, std::optional<double> touchX);
+    void finishRecordingAt(const GameScene& scene);
+    void applyPlayedDisplayMode(bool crt);
+
     ManualClock m_clock;
+    SeededRandom* m_seeded; // the frame's random source, when it can be set back (null otherwise)
     KeyValueStore& m_store;
     GameHost m_game;
     ShaderOverlay m_storedMode; // the stored mode, published while no overlay is made
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<OverlayPresenter> m_presenter;
     int m_frames = 0;
+    bool m_recordingOn = false;
+    bool m_bestReplayKept = false;
+    bool m_gameDrawing = true;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<Player> m_player;
+    // The display mode a replay was played in, as the game reads it, with a store of its own so playing a replay
+    // never changes the player's stored mode.
+    MemoryKeyValueStore m_playedModeStore;
+    ShaderOverlay m_playedMode;
 };
 
 } // namespace zb

@@ -6,19 +6,33 @@
 #include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 
+#include <cstring>
+
 namespace zb {
 
-std::string dumpState(Surface& surface, int frame)
+std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays)
 {
     JsonWriter json;
     json.beginObject();
     const Scene* scene = surface.currentScene();
     json.key("scene").value(scene ? std::string_view(scene->key()) : std::string_view());
     json.key("frame").value(frame);
-    if (const auto* game = dynamic_cast<const GameScene*>(scene))
+    if (const auto* game = dynamic_cast<const GameScene*>(scene)) {
         game->writeState(json);
-    else if (const auto* title = dynamic_cast<const TitleScene*>(scene))
+        json.key("replay");
+        if (replays.playing) {
+            json.beginObject();
+            json.key("source").value(replays.playing->source);
+            json.key("frame").value(replays.playing->frame);
+            json.key("frames").value(replays.playing->frames);
+            json.endObject();
+        } else {
+            json.null();
+        }
+    } else if (const auto* title = dynamic_cast<const TitleScene*>(scene)) {
         title->writeState(json);
+        json.key("bestReplay").value(replays.bestReplayKept);
+    }
     json.key("store").beginObject();
     for (const std::string& key : surface.store().keys()) {
         json.key(key);
@@ -30,6 +44,30 @@ std::string dumpState(Surface& surface, int frame)
     json.endObject();
     json.endObject();
     return json.str() + "\n";
+}
+
+std::uint64_t gameStateHash(const GameScene& scene)
+{
+    JsonWriter json;
+    json.beginObject();
+    scene.writeState(json);
+    json.endObject();
+    // FNV-1a's step over eight bytes at a time (then the tail byte by byte): the byte-wise loop's chain of
+    // multiplications was a third of the hash's cost, and the hash runs once a second of every replay checked.
+    const std::string& text = json.str();
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash ^= word;
+        hash *= 0x100000001b3ull;
+    }
+    for (; at < text.size(); ++at) {
+        hash ^= static_cast<unsigned char>(text[at]);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
 } // namespace zb

@@ -18,10 +18,11 @@ template <typename T> bool parseNumber(std::string_view text, T& out)
 std::string usageText()
 {
     return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--wave N] [--seed N] [--quality auto|full|light]\n"
-           "                 [--version] [--help]\n"
+           "                 [--record FILE.zbreplay] [--version] [--help]\n"
            "       zenoblast --headless [--scene title|game|demo|ships] [--wave N] [--seed N] [--frames N] [--dt MS]\n"
            "                 [--input FILE] [--screenshot FILE.png] [--dump-state FILE.json] [--audio-out FILE.wav]\n"
-           "                 [--store DIR] [--quality auto|full|light]\n"
+           "                 [--store DIR] [--quality auto|full|light] [--record FILE.zbreplay]\n"
+           "       zenoblast --headless --replay FILE.zbreplay [--dump-state FILE.json] [--screenshot FILE.png]\n"
            "\n"
            "  --fullscreen        start in full screen\n"
            "  --ships             start with the ship viewer\n"
@@ -40,6 +41,10 @@ std::string usageText()
            "  --screenshot FILE   the last displayed frame as PNG (in a window: with --frames)\n"
            "  --dump-state FILE   the state after the last frame as JSON\n"
            "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n"
+           "  --record FILE       write the replay of the game played (the last one, if several were)\n"
+           "  --replay FILE       headless: play a replay with its recorded frame times and check it; prints the\n"
+           "                      final score and frame; exit status 3 (with the second) when it plays out\n"
+           "                      differently from its recording, 2 when the file is not a replay this program plays\n"
            "\n"
            "keys: Left/Right steer, Space or Z fire and start, Enter start, P or Escape pause (Escape leaves full\n"
            "screen there), Q leave a paused game, M sound on/off, Ctrl+1/Ctrl+2 vector/CRT, F11 full screen,\n"
@@ -103,6 +108,12 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             if (!valueOf(value) || !parseNumber(value, cl.dtMs) || !(cl.dtMs > 0) || cl.dtMs > 10000)
                 return fail("--dt needs milliseconds above 0 and at most 10000");
             headlessOnly.push_back(arg);
+        } else if (arg == "--replay" || arg == "--record") {
+            if (!valueOf(value) || value.empty())
+                return fail(std::string(arg) + " needs a file name");
+            (arg == "--replay" ? cl.replayFile : cl.recordFile) = value;
+            if (arg == "--replay")
+                headlessOnly.push_back(arg);
         } else if (arg == "--input" || arg == "--screenshot" || arg == "--dump-state" || arg == "--audio-out") {
             if (!valueOf(value) || value.empty())
                 return fail(std::string(arg) + " needs a file name");
@@ -119,6 +130,18 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
     }
     if (!cl.headless && !headlessOnly.empty())
         return fail(std::string(headlessOnly.front()) + " needs --headless");
+    if (!cl.replayFile.empty()) {
+        // A replay brings its own start, seed, frame times, input and length.
+        for (const auto& [given, name] :
+            { std::pair { !cl.scene.empty(), "--scene" }, { cl.waveGiven, "--wave" }, { cl.seed.has_value(), "--seed" },
+                { cl.frames.has_value(), "--frames" }, { !cl.inputFile.empty(), "--input" },
+                { !cl.recordFile.empty(), "--record" }, { !cl.audioOut.empty(), "--audio-out" } })
+            if (given)
+                return fail(std::string(name) + " cannot go with --replay: the replay gives it");
+        for (const std::string_view arg : args)
+            if (arg == "--dt")
+                return fail("--dt cannot go with --replay: the replay gives it");
+    }
     if (cl.headless && cl.fullscreen)
         return fail("--fullscreen needs a window; it cannot go with --headless");
     if (!cl.headless && !cl.screenshot.empty() && !cl.frames)

@@ -29,6 +29,8 @@ struct CommandLine
     std::string screenshot; // PNG of the last presented frame
     std::string dumpState; // JSON of the state after the last frame (in a window: when it closes)
     std::string audioOut; // WAV of everything played
+    std::string replayFile; // headless: the replay to play and check
+    std::string recordFile; // the replay of the game played (the last one, when several were)
     std::string storeDir; // empty: the per-user default
     std::string quality = "auto"; // the vector display's cost: "auto", "full" or "light"
 };

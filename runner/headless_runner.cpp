@@ -1,5 +1,7 @@
 #include "runner/headless_runner.h"
 
+#include "game/core/simulation_version.h"
+#include "game/play/game_scene.h"
 #include "host/host_frame.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
@@ -8,6 +10,8 @@
 #include "platform/render/offscreen_context.h"
 #include "platform/render/offscreen_target.h"
 #include "platform/render/png_writer.h"
+#include "platform/replay/replay_file.h"
+#include "platform/replay/replay_store.h"
 #include "platform/store/file_key_value_store.h"
 #include "platform/store/replacing_file.h"
 #include "runner/input_script.h"
@@ -80,10 +84,118 @@ void deliver(const ScriptedEvent& event, HostFrame& frame)
     }
 }
 
+bool writeReplay(const std::string& path, const Replay& replay)
+{
+    const std::vector<std::uint8_t> bytes = encodeReplay(replay);
+    std::string error;
+    if (bytes.empty()
+        || !replaceFileContents(path, { reinterpret_cast<const char*>(bytes.data()), bytes.size() }, &error)) {
+        std::fprintf(stderr, "zenoblast: %s\n", bytes.empty() ? "the replay could not be compressed" : error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeScreenshot(const std::string& path, Picture& picture)
+{
+    std::string error;
+    const std::vector<std::uint8_t> pixels = picture.output->readPixels();
+    if (!writePng(path, Renderer::kFrameWidth, Renderer::kFrameHeight, pixels, &error)) {
+        std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeDump(const std::string& path, HostFrame& frame)
+{
+    std::string error;
+    if (!replaceFileContents(path, frame.dumpState(), &error)) {
+        std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Plays a replay as it was recorded and checks its state hashes: 0 when all matched, 3 at the first that did not,
+// 2 for a file that is not a replay this program can play.
+int playReplay(const CommandLine& options)
+{
+    const char* path = options.replayFile.c_str();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readReplayFile(options.replayFile, bytes, &error)) {
+        std::fprintf(stderr, "zenoblast: cannot read the replay %s: %s\n", path, error.c_str());
+        return 2;
+    }
+    ReplayReadResult read = decodeReplay(bytes);
+    if (!read.replay) {
+        std::fprintf(stderr, "zenoblast: %s: %s\n", path, read.error.c_str());
+        return 2;
+    }
+    if (read.replay->header.simulationVersion != kSimulationVersion) {
+        std::fprintf(stderr, "zenoblast: %s: recorded under simulation version %d; this program plays version %d\n",
+            path, read.replay->header.simulationVersion, kSimulationVersion);
+        return 2;
+    }
+    const int frames = static_cast<int>(read.replay->frames.size());
+
+    // Its own store: a replay's game over must not set the player's high score, nor its keys change the settings.
+    SeededRandom random(read.replay->header.seed);
+    MemoryKeyValueStore store;
+    AudioGraph audio;
+    NullAudioOutput silentOutput;
+    Picture picture;
+    HostFrame frame(random, store, audio, silentOutput);
+    const bool drawn = !options.screenshot.empty();
+    if (drawn) {
+        OverlayQuality quality = OverlayQuality::Automatic;
+        parseOverlayQuality(options.quality, &quality);
+        if (!picture.init(frame, quality, &error)) {
+            std::fprintf(stderr, "zenoblast: no GL for the screenshot: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    frame.setGameDrawing(drawn);
+    if (!frame.startReplay(std::move(*read.replay), ReplaySource::File, &error)) {
+        std::fprintf(stderr, "zenoblast: %s: %s\n", path, error.c_str());
+        return 2;
+    }
+    std::optional<int> parted;
+    for (int step = 0; step < frames; ++step) {
+        const ReplayStepResult result = frame.replayStep();
+        if (result.mismatchSecond && !parted)
+            parted = result.mismatchSecond;
+        if (drawn && step >= frames - kFramesDrawnBeforeScreenshot)
+            picture.present(frame);
+    }
+    const Replay& replay = *frame.replay();
+    const auto* game = dynamic_cast<const GameScene*>(frame.surface().currentScene());
+    const long long score = game ? game->snapshot().score : 0;
+    std::printf("score %lld frame %d\n", score, frame.replayFrame());
+    std::fflush(stdout);
+
+    int status = 0;
+    if (drawn && !writeScreenshot(options.screenshot, picture))
+        status = 1;
+    if (!options.dumpState.empty() && !writeDump(options.dumpState, frame))
+        status = 1;
+    if (parted) {
+        std::fprintf(stderr,
+            "zenoblast: %s: the game parted from its recording at second %d (recorded score %lld, played %lld)\n", path,
+            *parted, static_cast<long long>(replay.header.finalScore), score);
+        return 3;
+    }
+    return status;
+}
+
 } // namespace
 
 int runHeadless(const CommandLine& options)
 {
+    if (!options.replayFile.empty())
+        return playReplay(options);
+
     InputScript input;
     if (!options.inputFile.empty()) {
         std::string error;
@@ -132,6 +244,15 @@ int runHeadless(const CommandLine& options)
     }
     Picture picture; // outlives the frame: the frame's GL objects go while its context is current
     HostFrame frame(random, store, audio, audioOutput, StartupOptions { options.scene == "ships" });
+    // Read only (the window keeps replays; a headless run writes one only where --record says).
+    ReplayStore replays(options.storeDir.empty() ? ReplayStore::defaultDirectory()
+                                                 : std::filesystem::path(options.storeDir) / "replays");
+    frame.setBestReplayKept(!replays.best().empty());
+    std::optional<Replay> recorded;
+    if (!options.recordFile.empty()) {
+        frame.setRecording(true);
+        frame.onReplayRecorded = [&recorded](Replay&& replay) { recorded = std::move(replay); };
+    }
     if (options.scene == "game" || options.scene == "demo")
         frame.startGame(options.wave, options.scene == "demo");
 
@@ -172,21 +293,21 @@ int runHeadless(const CommandLine& options)
     if (drawn) {
         if (frames == 0)
             picture.present(frame);
-        std::string error;
-        const std::vector<std::uint8_t> pixels = picture.output->readPixels();
-        if (!writePng(options.screenshot, Renderer::kFrameWidth, Renderer::kFrameHeight, pixels, &error)) {
-            std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+        if (!writeScreenshot(options.screenshot, picture))
             status = 1;
-        }
     }
     if (recordAudio && !wav.finish()) {
         std::fprintf(stderr, "zenoblast: %s\n", wav.error().c_str());
         status = 1;
     }
-    if (!options.dumpState.empty()) {
-        std::string error;
-        if (!replaceFileContents(options.dumpState, frame.dumpState(), &error)) {
-            std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+    if (!options.dumpState.empty() && !writeDump(options.dumpState, frame))
+        status = 1;
+    if (!options.recordFile.empty()) {
+        frame.finishRecording();
+        if (!recorded) {
+            std::fprintf(stderr, "zenoblast: --record: no game was played, so there is no replay to write\n");
+            status = 1;
+        } else if (!writeReplay(options.recordFile, *recorded)) {
             status = 1;
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/base/background.h"
 #include "platform/base/random.h"
 #include "platform/pad/sdl_gamepads.h"
+#include "platform/replay/replay_store.h"
 #include "platform/store/file_key_value_store.h"
 #include "platform/store/replacing_file.h"
 #include "runner/command_line.h"
@@ -27,6 +28,7 @@
 #include <QSurfaceFormat>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -150,10 +152,38 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     QObject::connect(sound, &QAction::triggered, &window, [&host](bool checked) { host.setSoundOn(checked); });
     host.onSoundChanged = [sound](bool on) { sound->setChecked(on); };
     // Another window took the focus, or this one was minimised: a game in progress waits for the player.
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, [&host](Qt::ApplicationState state) {
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, [&frame](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
-            host.pauseForFocusLoss();
+            frame.pauseForFocusLoss();
     });
+    // Every real game is recorded; the last one and the ten best are kept beside the store, and --record writes the
+    // last one to a file of its own too.
+    zb::ReplayStore replays(options.storeDir.empty() ? zb::ReplayStore::defaultDirectory()
+                                                     : std::filesystem::path(options.storeDir) / "replays");
+    frame.setBestReplayKept(!replays.best().empty());
+    frame.setRecording(true);
+    const auto keepReplay
+        = [directory = replays.directory(), recordFile = options.recordFile](const zb::Replay& replay) {
+              zb::ReplayStore kept(directory);
+              std::string error;
+              if (!kept.keep(replay, &error))
+                  std::fprintf(stderr, "[REPLAY] the game could not be kept: %s\n", error.c_str());
+              if (!recordFile.empty()) {
+                  const std::vector<std::uint8_t> bytes = zb::encodeReplay(replay);
+                  if (!zb::replaceFileContents(recordFile,
+                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+                      std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+              }
+          };
+    // Compressing ten minutes of play takes a tenth of a second or so: at a game over it goes to the background
+    // thread, so the frame does not wait; the program waits for it before it ends (below).
+    bool closing = false;
+    frame.onReplayRecorded = [&frame, &closing, keepReplay](zb::Replay&& replay) {
+        frame.setBestReplayKept(true);
+        auto shared = std::make_shared<zb::Replay>(std::move(replay));
+        if (closing || !zb::runInBackground([shared, keepReplay] { keepReplay(*shared); }))
+            keepReplay(*shared);
+    };
     if (options.waveGiven)
         frame.startGame(options.wave); // practice from a chosen wave, 1 included: no title first
 
@@ -197,7 +227,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         };
     });
     window.setCentralWidget(game);
-    zb::keepKeysWithTheGame(window, *game, [&host] { host.pauseForFocusLoss(); });
+    zb::keepKeysWithTheGame(window, *game, [&frame] { frame.pauseForFocusLoss(); });
     // The page at its natural 768 x 672 below the menu bar (adjustSize would cap it at two thirds of the screen).
     window.resize(window.sizeHint());
     if (const QScreen* screen = window.screen()) {
@@ -221,6 +251,11 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
             framesRun, *options.frames, options.screenshot.c_str());
         status = 1;
     }
+    // Closing the window leaves a game in progress: it is kept as played so far.
+    closing = true;
+    frame.finishRecording();
+    // A game kept in the background at its game over is written before the program ends (jobs run in order).
+    zb::BackgroundResult<bool>::start([] { return true; }).take();
     // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
     // both are still there.
     delete game;

@@ -31,6 +31,11 @@ public:
     std::uint64_t nextU64();
     std::uint64_t seed() const { return m_seed; }
 
+    // The generator's words: what a replay keeps of a run's random source at a game's start, to set it back there.
+    using State = std::array<std::uint64_t, 4>;
+    const State& state() const { return m_state; }
+    void setState(const State& state) { m_state = state; }
+
 private:
     std::array<std::uint64_t, 4> m_state;
     std::uint64_t m_seed;

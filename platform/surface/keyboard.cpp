@@ -87,6 +87,15 @@ void Keyboard::keyUp(int code)
     it->second.m_pressPending = false;
 }
 
+std::vector<int> Keyboard::heldCodes() const
+{
+    std::vector<int> codes;
+    for (const auto& [code, key] : m_keys)
+        if (key.isDown())
+            codes.push_back(code);
+    return codes;
+}
+
 void Keyboard::forgetPresses()
 {
     for (auto& entry : m_keys)

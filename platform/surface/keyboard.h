@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace zb {
 
@@ -97,6 +98,9 @@ public:
     // A fresh key-down while the key is held (a second finger on a touch zone) is a new press.
     void keyDown(int code, bool repeat);
     void keyUp(int code);
+
+    // The codes held down now, in ascending order.
+    std::vector<int> heldCodes() const;
 
     // Scene life, called by the surface.
     void forgetPresses();

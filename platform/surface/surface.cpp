@@ -73,6 +73,8 @@ void Surface::runPendingStart()
     // refresh instead of being lost or run in the middle of this one.
     PendingStart start = std::move(*m_pending);
     m_pending.reset();
+    if (onSceneStarting)
+        onSceneStarting(*start.scene, start.data);
     shutdownCurrent();
     m_keyboard.forgetPresses();
     m_started = true;
@@ -129,6 +131,13 @@ void Surface::dispatchKey(const KeyEvent& event)
         if (filter(event))
             return;
     }
+    if (onKeyPassed)
+        onKeyPassed(event);
+    passKey(event);
+}
+
+void Surface::passKey(const KeyEvent& event)
+{
     m_pageListeners.call(event);
     const int code = event.code == KeyCode::NumpadEnter ? KeyCode::Enter : event.code;
     if (event.down)

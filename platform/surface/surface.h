@@ -91,6 +91,15 @@ public:
     using KeyFilter = std::function<bool(const KeyEvent&)>;
     void setFirstInLineKeyFilter(KeyFilter filter) { m_firstInLine = std::move(filter); }
 
+    // For a recorder: each key event the first-in-line filter let through, as it goes on to the page listeners and
+    // the keyboard; and each scene start, before the running scene shuts down (its state is still that of its last
+    // frame) and the new one's init.
+    std::function<void(const KeyEvent&)> onKeyPassed;
+    std::function<void(Scene& scene, const Values& data)> onSceneStarting;
+    // A key event as if the first-in-line filter had let it through (a recorded one played back): the page
+    // listeners and the keyboard see it, the held-by-place bookkeeping does not.
+    void passKey(const KeyEvent& event);
+
     // The running scene's display list. Layers are ordered by depth, equal depths by creation order; displayList()
     // orders layers, texts and images together the same way.
     std::vector<const MeshLayer*> layersInDrawOrder() const;

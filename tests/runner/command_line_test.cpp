@@ -93,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLineTest,
         BadCase { "audio_out_in_window", { "--audio-out", "a.wav" } },
         BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
         BadCase { "store_empty", { "--store", "" } }, BadCase { "quality_unknown", { "--quality", "fast" } },
-        BadCase { "quality_missing_value", { "--quality" } }),
+        BadCase { "quality_missing_value", { "--quality" } },
+        BadCase { "replay_in_window", { "--replay", "a.zbreplay" } },
+        BadCase { "replay_missing_value", { "--headless", "--replay" } },
+        BadCase { "replay_with_input", { "--headless", "--replay", "a.zbreplay", "--input", "keys.txt" } },
+        BadCase { "replay_with_frames", { "--headless", "--replay", "a.zbreplay", "--frames", "10" } },
+        BadCase { "replay_with_dt", { "--headless", "--replay", "a.zbreplay", "--dt", "6.944" } },
+        BadCase { "replay_with_record", { "--headless", "--replay", "a.zbreplay", "--record", "b.zbreplay" } },
+        BadCase { "record_empty", { "--record", "" } }),
     test::CaseName {});
 
 TEST(CommandLine, TheLastStartingWaveIsTaken)
