@@ -50,7 +50,7 @@ std::uint64_t gameStateHash(const GameScene& scene)
 {
     JsonWriter json;
     json.beginObject();
-    scene.writeState(json);
+    scene.writeState(json, false);
     json.endObject();
     // FNV-1a's step over eight bytes at a time (then the tail byte by byte): the byte-wise loop's chain of
     // multiplications was a third of the hash's cost, and the hash runs once a second of every replay checked.

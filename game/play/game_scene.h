@@ -96,8 +96,10 @@ public:
     };
     Snapshot snapshot() const;
 
-    // The game's fields for the state dump, into an object the caller has opened (game_state_json.cpp).
-    void writeState(JsonWriter& json) const;
+    // The game's fields for the state dump, into an object the caller has opened (game_state_json.cpp). Without
+    // `shown`, only what the game plays out: the HUD's texts and the initials entry are left out, since they also
+    // show what the store held (the best score, the table's places), which a replay checked elsewhere does not have.
+    void writeState(JsonWriter& json, bool shown = true) const;
 
 private:
     // Tests reach the state through it (tests/play/game_scene_test_api.h); nothing else does.

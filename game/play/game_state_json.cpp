@@ -178,7 +178,7 @@ void GameScene::writeInitialsEntry(JsonWriter& json) const
     json.endObject();
 }
 
-void GameScene::writeState(JsonWriter& json) const
+void GameScene::writeState(JsonWriter& json, bool shown) const
 {
     const GameScene& scene = *this;
     const WaveSystem* waves = scene.waveSystem.get();
@@ -210,13 +210,15 @@ void GameScene::writeState(JsonWriter& json) const
     json.key("ufoTimer").value(scene._ufoTimer);
     json.key("powerUps");
     writePowerUps(json);
-    json.key("hud").beginObject();
-    if (scene.hud)
-        for (const auto& [name, text] : scene.hud->texts())
-            json.key(name).value(text->text);
-    json.endObject();
-    json.key("initialsEntry");
-    writeInitialsEntry(json);
+    if (shown) {
+        json.key("hud").beginObject();
+        if (scene.hud)
+            for (const auto& [name, text] : scene.hud->texts())
+                json.key(name).value(text->text);
+        json.endObject();
+        json.key("initialsEntry");
+        writeInitialsEntry(json);
+    }
     json.key("floatingTexts");
     writeFloatingTexts(scene._floatingTexts, json);
     json.key("stats");
