@@ -2,9 +2,9 @@
 // violations left are listed here with the reason each stays.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launchBrowser, openPage } = require('./support');
+const { useBrowser, newPage } = require('./support');
 
 const AXE = require.resolve('axe-core/axe.min.js');
 
@@ -14,15 +14,7 @@ const ACCEPTED = {
     'meta-viewport': 'zooming is off so that touch play never zooms the page',
 };
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const env = useBrowser();
 
 test('axe-core finds nothing beyond the accepted violations', async () => {
     const cases = [
@@ -30,8 +22,7 @@ test('axe-core finds nothing beyond the accepted violations', async () => {
         { name: 'touch layout', options: { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true } },
     ];
     for (const { name, options } of cases) {
-        const context = await browser.newContext(options);
-        const page = await openPage(context, server.url);
+        const { context, page } = await newPage(env, { screen: options });
         await page.addScriptTag({ path: AXE });
         const { violations, review } = await page.evaluate(async () => {
             const result = await window.axe.run(document);
