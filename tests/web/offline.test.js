@@ -69,7 +69,8 @@ test('the worker keeps every file the game needs, under a version of this build'
     const worker = fs.readFileSync(path.join(PAGE_DIR, 'sw.js'), 'utf8');
     assert.doesNotMatch(worker, /@ZB_/, 'the build filled in the version and the files');
     for (const file of ['index.html', 'page.js', 'zenoblast.js', 'zenoblast.wasm', 'audio_worklet.js',
-        'fonts/hyperspace.ttf', 'fonts/dejavu-sans.ttf', 'music/intro.mp3', 'backdrop.png', 'logo.png', 'icon.png'])
+        'fonts/hyperspace.ttf', 'fonts/dejavu-sans.ttf', 'music/intro.mp3', 'backdrop.png', 'logo.png', 'icon.png',
+        'favicon.ico'])
         assert.ok(worker.includes(`'${file}'`), file + ' is kept');
     const manifest = JSON.parse(fs.readFileSync(path.join(PAGE_DIR, 'manifest.json'), 'utf8'));
     assert.equal(manifest.display, 'standalone');

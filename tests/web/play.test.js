@@ -195,15 +195,32 @@ test('the download button offers the desktop package, shown only when the page h
     await context.close();
 });
 
-test('the served folder holds the page and nothing of the build', async () => {
-    const files = fs.readdirSync(PAGE_DIR);
-    for (const name of ['index.html', 'page.js', 'zenoblast.js', 'zenoblast.wasm', 'sw.js', 'manifest.json', 'icon.png'])
-        assert.ok(files.includes(name), name + ' is served');
-    for (const name of files)
-        assert.doesNotMatch(name, /^(CMakeCache\.txt|CMakeFiles|build\.ninja|compile_commands\.json|cmake_install\.cmake)$/);
+test('the served folder holds what the page serves and nothing else, with a favicon', async () => {
+    // Every file in it is one the worker keeps for offline play, the worker itself, or the package the download
+    // button offers; so nothing of the build (CMake's files, the compile commands) is ever served.
+    const worker = fs.readFileSync(path.join(PAGE_DIR, 'sw.js'), 'utf8');
+    const kept = [...worker.matchAll(/^ {4}'([^']+)',$/gm)].map((m) => m[1]).filter((name) => name !== './');
+    assert.ok(kept.includes('index.html') && kept.includes('zenoblast.wasm'), `the worker keeps ${kept}`);
+    const files = fs.readdirSync(PAGE_DIR, { recursive: true, withFileTypes: true })
+        .filter((entry) => entry.isFile())
+        .map((entry) => path.relative(PAGE_DIR, path.join(entry.path ?? entry.parentPath, entry.name)).split(path.sep).join('/'));
     const { context, page } = await newPage(env);
-    assert.equal(await page.getAttribute('link[rel="icon"]', 'href'), 'icon.png');
-    const icon = await page.request.get(env.server.url + 'icon.png');
+    const download = await page.getAttribute('#download', 'href');
+    const stray = files.filter((name) => !kept.includes(name) && name !== 'sw.js' && name !== download);
+    assert.deepEqual(stray, []);
+    for (const name of kept)
+        assert.ok(files.includes(name), name + ' is there');
+
+    // The favicon the browser's tab shows: a small icon file, not the 1024 px picture.
+    const href = await page.getAttribute('link[rel="icon"]', 'href');
+    assert.equal(href, 'favicon.ico');
+    assert.ok(kept.includes(href), 'kept for offline play');
+    const icon = await page.request.get(env.server.url + href);
     assert.equal(icon.status(), 200);
+    const body = await icon.body();
+    assert.deepEqual([body.readUInt16LE(0), body.readUInt16LE(2)], [0, 1], 'an ICO file');
+    const sizes = Array.from({ length: body.readUInt16LE(4) }, (_, i) => body[6 + 16 * i]);
+    assert.deepEqual(sizes, [16, 32, 48]);
+    assert.ok(body.length < 16 * 1024, `${body.length} bytes`);
     await context.close();
 });
