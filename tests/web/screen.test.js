@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { DESKTOP, useBrowser, newPage, step, state, startGame, boxOf } = require('./support');
-const { litFraction, doubledShare } = require('./pixels');
+const { decodePng, litFraction, doubledShare, stripeContrast, stretchedColumns } = require('./pixels');
 
 const env = useBrowser();
 
@@ -66,6 +66,41 @@ test('the canvas is drawn at the screen pixel density, not stretched from a smal
             const share = doubledShare(shot, ratio);
             assert.ok(share < 0.6, `ratio ${ratio}: ${share} of the lit runs are flat`);
         }
+        await context.close();
+    }
+});
+
+test('at a ratio of 2 and 3 the CRT display keeps its one-pixel stripes one device pixel wide', async () => {
+    // The CRT display's aperture grille gives each output column in turn a red, green and blue cast: stripes one
+    // pixel of the overlay's output wide. Drawn into a buffer of the displayed size times the ratio, each stays one
+    // device pixel wide on screen; a buffer of CSS pixels stretched by nearest pixel would show it 2 or 3 wide.
+    const cases = [
+        { ratio: 2, viewport: { width: 1000, height: 1100 } }, // natural 768 x 672
+        { ratio: 3, viewport: { width: 1000, height: 1100 } },
+        { ratio: 2, viewport: { width: 1280, height: 600 } }, // fitted to 685 x 600
+        { ratio: 3, viewport: { width: 1280, height: 600 } },
+    ];
+    for (const { ratio, viewport } of cases) {
+        const name = `${viewport.width} x ${viewport.height} at ratio ${ratio}`;
+        const { context, page } = await newPage(env, {
+            screen: { viewport, deviceScaleFactor: ratio },
+            init: () => window.localStorage.setItem('zenoblast-display-mode', 'crt'),
+        });
+        await startGame(page);
+        const box = await canvasBox(page);
+        assert.deepEqual([box.bufferWidth, box.bufferHeight], [Math.round(box.width * ratio), Math.round(box.height * ratio)], name);
+        const shot = decodePng(await page.locator('#game-canvas').screenshot());
+        // One screenshot pixel per device pixel (the clip takes in the whole CSS pixels the canvas's edges touch).
+        const slack = 2 * ratio;
+        assert.ok(Math.abs(shot.width - box.bufferWidth) <= slack && Math.abs(shot.height - box.bufferHeight) <= slack,
+            `${name}: ${shot.width} x ${shot.height}`);
+        const sharp = stripeContrast(shot, 3 * ratio);
+        assert.ok(sharp.count > 20000, `${name}: ${sharp.count} lit pixels to measure`);
+        const figures = (c) => `neighbours ${c.adjacent.toFixed(4)}, three apart ${c.third.toFixed(4)}`;
+        assert.ok(sharp.ratio > 2, `${name}: ${figures(sharp)}`);
+        // The same picture stretched from 1/ratio of its width, as a nearest-pixel stretch would show it, fails.
+        const blocky = stripeContrast(stretchedColumns(shot, ratio), 3 * ratio);
+        assert.ok(blocky.ratio < 1, `${name}, stretched: ${figures(blocky)}`);
         await context.close();
     }
 });
