@@ -78,8 +78,8 @@ function useBrowser(extraArgs = []) {
 const DESKTOP = { viewport: { width: 1000, height: 1100 } };
 
 // Until the page's delayed set-up is done (buttons or touch zones wired).
-async function waitReady(page) {
-    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: 30000 });
+async function waitReady(page, timeoutMs = 30000) {
+    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: timeoutMs });
 }
 
 // Opens the page with the query (stepped mode added unless told otherwise) and waits until its set-up is done.
