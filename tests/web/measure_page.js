@@ -3,7 +3,7 @@
 // device pixel ratio of 2 (the overlay draws one pixel per device pixel), each printed as frames per second and as
 // a ratio to the overlay-off page on the same screen, measured in the same run (the machine's load drifts between
 // screens). Where the automatic level turned light, it also prints how long after the game's start it showed, and
-// when it turned, counted from the page's opening. Also prints what the sound path played and how often it ran dry.
+// when it turned, counted from the page's set-up. Also prints what the sound path played and how often it ran dry.
 // Run by hand (scripts/measure_page.sh); not a test: the figures depend on the machine and its load.
 'use strict';
 
@@ -41,15 +41,16 @@ async function measure(browser, baseUrl, run) {
 async function measureIn(context, baseUrl, run) {
     await context.addInitScript((mode) => window.localStorage.setItem('zenoblast-display-mode', mode), run.mode);
     const page = await context.newPage();
-    // When the automatic level turned light, counted from the page's opening (the title runs first).
-    const opened = Date.now();
-    let lightSinceOpenMs = null;
+    // When the automatic level turned light, counted from the page's set-up (the title runs first; loading the
+    // game before that takes long on a loaded machine and is not the display's doing).
+    let turnedAt = null;
     page.on('console', (message) => {
-        if (lightSinceOpenMs === null && message.text().includes('turns to its light quality'))
-            lightSinceOpenMs = Date.now() - opened;
+        if (turnedAt === null && message.text().includes('turns to its light quality'))
+            turnedAt = Date.now();
     });
     await page.goto(baseUrl + run.query);
     await waitReady(page, 60000);
+    const readyAt = Date.now();
     // Past the title's start cooldown (game time: the first frames are slow and long ones are dropped), then a game;
     // the sound starts with the key.
     await page.waitForFunction(() => window.zenoblast.state().frame > 40, null, { timeout: 60000 });
@@ -80,7 +81,7 @@ async function measureIn(context, baseUrl, run) {
     const buffer = await page.$eval('#game-canvas', (c) => c.width + ' x ' + c.height);
     return {
         lightAfterMs,
-        lightSinceOpenMs,
+        lightSinceReadyMs: turnedAt === null ? null : turnedAt - readyAt,
         buffer,
         fps: ((last.frame - first.frame) * 1000) / (last.now - first.now),
         light: await hooks.lightDisplay(page),
@@ -112,7 +113,7 @@ async function measureIn(context, baseUrl, run) {
                 `${run.name.padEnd(26)} ${result.fps.toFixed(1).padStart(6)} fps  ratio ${ratio.toFixed(2)}` +
                     `  (buffer ${result.buffer}, mode ${result.mode}, light ${result.light}` +
                     (result.lightAfterMs !== null ? ` after ${result.lightAfterMs} ms of the game` : '') +
-                    (result.lightSinceOpenMs !== null ? `, turned ${result.lightSinceOpenMs} ms after the page opened` : '') +
+                    (result.lightSinceReadyMs !== null ? `, turned ${result.lightSinceReadyMs} ms after the set-up` : '') +
                     `; sound ${result.audio.path}, ${result.underruns} underruns in ${SECONDS} s)`
             );
         }
