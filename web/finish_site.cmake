@@ -12,7 +12,7 @@ endif()
 
 # Everything the game needs to start and play; the package is a download, not part of the game.
 set(kept index.html page.js zenoblast.js zenoblast.wasm audio_worklet.js manifest.json fonts/hyperspace.ttf
-    fonts/dejavu-sans.ttf music/intro.mp3 backdrop.png logo.png icon.png)
+    fonts/dejavu-sans.ttf music/intro.mp3 backdrop.png logo.png icon.png favicon.ico)
 set(digests "")
 set(list "")
 foreach(file ${kept})

@@ -1,20 +1,12 @@
 // Sound in the page: the AudioContext waits for the first gesture, then runs, and the game's samples reach it.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launchBrowser, openPage, step } = require('./support');
+const { useBrowser, newPage, step, state, hooks } = require('./support');
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    // No autoplay exception: the page must wait for a real gesture, as on any browser.
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+// No autoplay exception: the page must wait for a real gesture, as on any browser.
+const env = useBrowser();
 
 // The page plays through an AudioWorklet where the browser has one (as chromium on a loopback address does), and
 // through a ScriptProcessorNode where it has not; "audio=script" takes the second path on purpose.
@@ -25,10 +17,9 @@ const paths = [
 
 for (const { query, path } of paths) {
     test(`the first key press starts the audio, and the intro music reaches it (${path})`, async () => {
-        const context = await browser.newContext();
-        const page = await openPage(context, server.url, query);
+        const { context, page } = await newPage(env, { screen: {}, query });
         await page.waitForFunction(() => window.zenoblast.introFrames > 0, null, { timeout: 20000 });
-        const before = await page.evaluate(() => window.zenoblast.audio());
+        const before = await hooks.audio(page);
         assert.notEqual(before.state, 'running');
 
         // The title screen takes a start once its 0.3 s cooldown is over.
@@ -39,10 +30,10 @@ for (const { query, path } of paths) {
         // The game starts with its intro music: what the context plays is no longer silence. The figures come from
         // the end of the path: the worklet's processor, or the ScriptProcessorNode's callback.
         await page.waitForFunction(() => window.zenoblast.audio().peak > 0.05, null, { timeout: 20000 });
-        const after = await page.evaluate(() => window.zenoblast.audio());
+        const after = await hooks.audio(page);
         assert.equal(after.path, path);
         assert.ok(after.blocks > 0 && after.frames > 0);
-        assert.equal((await page.evaluate(() => window.zenoblast.state())).scene, 'GameScene');
+        assert.equal((await state(page)).scene, 'GameScene');
         await context.close();
     });
 }

@@ -5,23 +5,14 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { PAGE_DIR, startServer, launchBrowser, openPage, step, state } = require('./support');
+const { PAGE_DIR, startServer, useBrowser, waitReady, newPage, startGame, state, hooks } = require('./support');
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const env = useBrowser();
 
 test('after one visit the page reloads and plays with the network off', async () => {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
-    const page = await openPage(context, server.url);
+    const { context, page } = await newPage(env);
     // The worker has filled its cache and controls the page.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
@@ -31,14 +22,10 @@ test('after one visit the page reloads and plays with the network off', async ()
 
     await context.setOffline(true);
     await page.reload();
-    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: 30000 });
-    await step(page, 30);
-    await page.keyboard.press('Enter');
-    await step(page, 60);
-    const dump = await state(page);
-    assert.equal(dump.scene, 'GameScene');
-    assert.equal(dump.lives, 3);
-    assert.ok(await page.evaluate(() => window.zenoblast.introFrames > 0), 'the music came from the cache');
+    await waitReady(page);
+    await startGame(page);
+    assert.equal((await state(page)).lives, 3);
+    assert.ok((await hooks.introFrames(page)) > 0, 'the music came from the cache');
     await context.close();
 });
 
@@ -47,9 +34,8 @@ test('a new build replaces the kept files and drops the old cache', async () => 
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zb-site-'));
     fs.cpSync(PAGE_DIR, root, { recursive: true });
     const site = await startServer(root);
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
+    const { context, page } = await newPage(env, { url: site.url });
     try {
-        const page = await openPage(context, site.url);
         await page.evaluate(() => navigator.serviceWorker.ready);
         await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
         const [first] = await page.evaluate(() => caches.keys());
@@ -70,7 +56,7 @@ test('a new build replaces the kept files and drops the old cache', async () => 
         assert.deepEqual(names, ['zenoblast-0000000000000001']);
         assert.notEqual(first, 'zenoblast-0000000000000001');
         await page.reload();
-        await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: 30000 });
+        await waitReady(page);
         assert.equal(await page.evaluate(() => window.zbNewBuild), true);
     } finally {
         await context.close();
@@ -83,7 +69,8 @@ test('the worker keeps every file the game needs, under a version of this build'
     const worker = fs.readFileSync(path.join(PAGE_DIR, 'sw.js'), 'utf8');
     assert.doesNotMatch(worker, /@ZB_/, 'the build filled in the version and the files');
     for (const file of ['index.html', 'page.js', 'zenoblast.js', 'zenoblast.wasm', 'audio_worklet.js',
-        'fonts/hyperspace.ttf', 'fonts/dejavu-sans.ttf', 'music/intro.mp3', 'backdrop.png', 'logo.png', 'icon.png'])
+        'fonts/hyperspace.ttf', 'fonts/dejavu-sans.ttf', 'music/intro.mp3', 'backdrop.png', 'logo.png', 'icon.png',
+        'favicon.ico'])
         assert.ok(worker.includes(`'${file}'`), file + ' is kept');
     const manifest = JSON.parse(fs.readFileSync(path.join(PAGE_DIR, 'manifest.json'), 'utf8'));
     assert.equal(manifest.display, 'standalone');

@@ -2,29 +2,15 @@
 // buttons and the stored mode, and the ship viewer query.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launchBrowser, openPage, step, state } = require('./support');
+const { DESKTOP, useBrowser, waitReady, newPage, step, state, hooks } = require('./support');
 const { litFraction } = require('./pixels');
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
-async function newPage(query) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
-    const page = await openPage(context, server.url, query);
-    return { context, page };
-}
+const env = useBrowser();
 
 test('the web layout shows header, game, buttons and footer, and the title screen draws', async () => {
-    const { context, page } = await newPage('?stepped');
+    const { context, page } = await newPage(env);
     assert.equal(await page.evaluate(() => document.body.className), 'web-mode');
     for (const id of ['web-header', 'game-container', 'shader-toggle', 'web-footer'])
         assert.ok(await page.isVisible('#' + id), id + ' is shown');
@@ -37,7 +23,7 @@ test('the web layout shows header, game, buttons and footer, and the title scree
 });
 
 test('Space starts a game and the arrows move the fighter', async () => {
-    const { context, page } = await newPage('?stepped');
+    const { context, page } = await newPage(env);
     // The title takes a start only after its 0.3 s cooldown.
     await step(page, 30);
     await page.keyboard.press('Space');
@@ -61,20 +47,20 @@ test('Space starts a game and the arrows move the fighter', async () => {
 });
 
 test('the buttons mark and switch the display mode, and the choice survives a reload', async () => {
-    const { context, page } = await newPage('?stepped');
+    const { context, page } = await newPage(env);
     const active = () => page.$$eval('#shader-toggle button.active', (buttons) => buttons.map((b) => b.dataset.shader));
     assert.deepEqual(await active(), ['vector']);
     for (const mode of ['crt', 'vector', 'crt']) {
         await page.click(`#shader-toggle button[data-shader="${mode}"]`);
         assert.deepEqual(await active(), [mode]);
-        assert.equal(await page.evaluate(() => window.zenoblast.shaderName()), mode);
+        assert.equal(await hooks.shaderName(page), mode);
         assert.equal((await state(page)).store['zenoblast-display-mode'], mode);
     }
     await page.reload();
-    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready);
+    await waitReady(page);
     assert.deepEqual(await active(), ['crt']);
     await step(page, 10);
-    assert.equal(await page.evaluate(() => window.zenoblast.shaderName()), 'crt');
+    assert.equal(await hooks.shaderName(page), 'crt');
     await context.close();
 });
 
@@ -87,7 +73,7 @@ test('"ships" as a query key starts the ship viewer first, and Escape leaves it 
         { query: '?stepped&ship', scene: 'TitleScene' },
     ];
     for (const { query, scene } of cases) {
-        const { context, page } = await newPage(query);
+        const { context, page } = await newPage(env, { query });
         await step(page, 5);
         assert.equal((await state(page)).scene, scene, query);
         if (scene === 'ShipViewerScene') {
@@ -109,13 +95,13 @@ test('the vector display turns light by itself when frames keep coming late, unl
         { query: '?stepped&quality=light', dtMs: 1000 / 60, frames: 10, light: true },
     ];
     for (const { query, dtMs, frames, light } of cases) {
-        const { context, page } = await newPage(query);
+        const { context, page } = await newPage(env, { query });
         // One picture per step, so the display sees every frame's time.
         await page.evaluate(([n, dt]) => {
             for (let i = 0; i < n; ++i)
                 window.zenoblast.step(1, dt);
         }, [frames, dtMs]);
-        assert.equal(await page.evaluate(() => window.zenoblast.lightDisplay()), light, `${query} at ${dtMs} ms`);
+        assert.equal(await hooks.lightDisplay(page), light, `${query} at ${dtMs} ms`);
         await context.close();
     }
 });
@@ -136,12 +122,13 @@ test('inside the desktop shell the page takes the desktop layout, or the cabinet
         },
     ];
     for (const { touch, body, shown, hidden } of cases) {
-        const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, hasTouch: touch });
         // The shell puts its bridge on the page before the page's own code runs.
-        await context.addInitScript(() => {
-            window.zenoblastShell = {};
+        const { context, page } = await newPage(env, {
+            screen: { ...DESKTOP, hasTouch: touch },
+            init: () => {
+                window.zenoblastShell = {};
+            },
         });
-        const page = await openPage(context, server.url, '?stepped');
         assert.equal(await page.evaluate(() => document.body.className), body);
         for (const id of shown)
             assert.ok(await page.isVisible('#' + id), `${id} is shown (touch ${touch})`);
@@ -154,8 +141,7 @@ test('inside the desktop shell the page takes the desktop layout, or the cabinet
 });
 
 test('a stored best the browser refuses to read is kept after a game, not taken for no score', async () => {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
-    await context.addInitScript(() => {
+    const init = () => {
         window.localStorage.setItem('zenoblast-highscore', '90000');
         const realGet = Storage.prototype.getItem;
         window.realStoredBest = () => realGet.call(window.localStorage, 'zenoblast-highscore');
@@ -164,8 +150,8 @@ test('a stored best the browser refuses to read is kept after a game, not taken 
                 throw new DOMException('the storage is not available', 'SecurityError');
             return realGet.call(this, key);
         };
-    });
-    const page = await openPage(context, server.url, '?stepped');
+    };
+    const { context, page } = await newPage(env, { init });
     await step(page, 30);
     await page.keyboard.press('Space');
     await step(page, 5);

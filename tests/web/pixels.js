@@ -96,4 +96,58 @@ function doubledShare(png, ratio, threshold = 40) {
     return runs === 0 ? 1 : equal / runs;
 }
 
-module.exports = { decodePng, litFraction, litFractionIn, doubledShare };
+// How the colour cast of lit pixels follows the column, as seen in the mean shares of red, green and blue of the
+// columns x mod `period` (content and noise average out over many rows; only what depends on the column stays):
+// {adjacent, third, ratio}, the mean distance between the casts of neighbouring columns and of columns three
+// apart. The CRT display's aperture grille gives every column of its output in turn a red, green and blue cast.
+// Drawn one stripe per device pixel, neighbours differ while columns three apart agree (ratio well above 1);
+// stretched n times from a smaller picture by nearest pixel, each stripe is n columns wide, so only one neighbour
+// in n differs while columns three apart always do (ratio 1/n). Give a period of 3 n to see both.
+// Pixels with a channel at its top are left out: the clamp has taken their cast.
+function stripeContrast(png, period, threshold = 60) {
+    const image = png.pixels ? png : decodePng(png);
+    const { width, height, channels, pixels } = image;
+    const sums = Array.from({ length: period }, () => [0, 0, 0]);
+    const counts = new Array(period).fill(0);
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+            const p = (y * width + x) * channels;
+            const r = pixels[p], g = pixels[p + 1], b = pixels[p + 2];
+            const top = Math.max(r, g, b);
+            if (top <= threshold || top >= 250)
+                continue;
+            const sum = r + g + b;
+            const k = x % period;
+            sums[k][0] += r / sum;
+            sums[k][1] += g / sum;
+            sums[k][2] += b / sum;
+            ++counts[k];
+        }
+    }
+    const cast = sums.map((s, k) => s.map((v) => v / Math.max(counts[k], 1)));
+    const distance = (a, b) => Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]);
+    let adjacent = 0, third = 0;
+    for (let k = 0; k < period; ++k) {
+        adjacent += distance(cast[k], cast[(k + 1) % period]) / period;
+        third += distance(cast[k], cast[(k + 3) % period]) / period;
+    }
+    const count = counts.reduce((a, b) => a + b, 0);
+    return { adjacent, third, ratio: adjacent / Math.max(third, 1e-9), count };
+}
+
+// The picture as a browser would show it stretched `n` times by nearest pixel from one of 1/n its width: every run
+// of n columns takes the colour of its first. (To show that a measure tells the two apart.)
+function stretchedColumns(png, n) {
+    const image = png.pixels ? png : decodePng(png);
+    const { width, height, channels } = image;
+    const pixels = Buffer.from(image.pixels);
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+            const from = (y * width + x - (x % n)) * channels;
+            pixels.copy(pixels, (y * width + x) * channels, from, from + channels);
+        }
+    }
+    return { width, height, channels, pixels };
+}
+
+module.exports = { decodePng, litFraction, litFractionIn, doubledShare, stripeContrast, stretchedColumns };

@@ -4,33 +4,12 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { PAGE_DIR, startServer, launchBrowser, openPage, step, state } = require('./support');
+const { PAGE_DIR, DESKTOP, useBrowser, waitReady, openPage, newPage, step, state, startGame, hooks } = require('./support');
 const { litFractionIn } = require('./pixels');
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
-async function newPage(options = {}, query) {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, ...options });
-    const page = await openPage(context, server.url, query);
-    return { context, page };
-}
-
-async function startGame(page) {
-    await step(page, 30);
-    await page.keyboard.press('Enter');
-    await step(page, 60);
-    assert.equal((await state(page)).scene, 'GameScene');
-}
+const env = useBrowser();
 
 test('the HUD shows a diamond for each life', async () => {
     // The lives line is right-aligned at x 748, y 8: its diamonds are its last 70 px. Without the fallback font
@@ -40,10 +19,10 @@ test('the HUD shows a diamond for each life', async () => {
         { name: 'font missing', block: true, lit: (f) => f < 0.01 },
     ];
     for (const { name, block, lit } of cases) {
-        const context = await browser.newContext({ viewport: { width: 1000, height: 1100 } });
+        const context = await env.browser.newContext(DESKTOP);
         if (block)
             await context.route('**/fonts/dejavu-sans.ttf', (route) => route.fulfill({ status: 404 }));
-        const page = await openPage(context, server.url, '?stepped&overlay=off');
+        const page = await openPage(context, env.server.url, '?stepped&overlay=off');
         await startGame(page);
         assert.equal((await state(page)).lives, 3);
         const shot = await page.locator('#game-canvas').screenshot();
@@ -62,7 +41,7 @@ test('on the title only Enter and Space start a game, and every key holds off th
         { key: 'Tab', scene: 'TitleScene' },
     ];
     for (const { key, scene } of cases) {
-        const { context, page } = await newPage();
+        const { context, page } = await newPage(env);
         // 7 s idle, well into the idle count (the demo comes at 11.5 s).
         await step(page, 420);
         const before = (await state(page)).title.idleTimer;
@@ -82,18 +61,18 @@ test('on the title only Enter and Space start a game, and every key holds off th
 });
 
 test('M turns the sound off and on, and the choice is stored', async () => {
-    const { context, page } = await newPage();
+    const { context, page } = await newPage(env);
     await step(page, 10);
-    assert.equal(await page.evaluate(() => window.zenoblast.soundOn()), true);
+    assert.equal(await hooks.soundOn(page), true);
     for (const want of ['off', 'on', 'off']) {
         await page.keyboard.press('m');
         await step(page, 1);
         assert.equal((await state(page)).store['zenoblast-sound'], want);
-        assert.equal(await page.evaluate(() => window.zenoblast.soundOn()), want === 'on');
+        assert.equal(await hooks.soundOn(page), want === 'on');
     }
     await page.reload();
-    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready);
-    assert.equal(await page.evaluate(() => window.zenoblast.soundOn()), false);
+    await waitReady(page);
+    assert.equal(await hooks.soundOn(page), false);
     assert.match(await page.textContent('#web-controls'), /M: sound/);
     await context.close();
 });
@@ -110,7 +89,7 @@ test('a game pauses when the page is hidden or loses the focus', async () => {
         { name: 'blurred', leave: () => window.dispatchEvent(new FocusEvent('blur')) },
     ];
     for (const { name, leave } of cases) {
-        const { context, page } = await newPage();
+        const { context, page } = await newPage(env);
         await startGame(page);
         await page.evaluate(leave);
         await step(page, 2);
@@ -153,10 +132,7 @@ function gamepadShim() {
 }
 
 test('gamepads steer, fire, start and pause, several at once and plugged in at any time', async () => {
-    const { context, page } = await browser.newContext({ viewport: { width: 1000, height: 1100 } }).then(async (c) => {
-        await c.addInitScript(gamepadShim);
-        return { context: c, page: await openPage(c, server.url) };
-    });
+    const { context, page } = await newPage(env, { init: gamepadShim });
     const pads = (call, arg) => page.evaluate(call, arg);
     await step(page, 30);
     // A pad plugged in after the start: Start starts a game.
@@ -205,29 +181,46 @@ test('gamepads steer, fire, start and pause, several at once and plugged in at a
 });
 
 test('the download button offers the desktop package, shown only when the page has it', async () => {
-    const { context, page } = await newPage();
+    const { context, page } = await newPage(env);
     const link = await page.$eval('#download', (a) => ({ text: a.textContent, href: a.getAttribute('href') }));
     assert.equal(link.text, 'DOWNLOAD FOR LINUX');
     assert.match(link.href, /^zenoblast_\d+\.\d+\.\d+_amd64\.deb$/);
     const built = fs.existsSync(path.join(PAGE_DIR, link.href));
     await page.waitForFunction((shown) => document.getElementById('download').hidden === !shown, built);
     if (built) {
-        const response = await page.request.get(server.url + link.href);
+        const response = await page.request.get(env.server.url + link.href);
         assert.equal(response.status(), 200);
     }
     assert.match(await page.getAttribute('meta[name="description"]', 'content'), /download for Linux/);
     await context.close();
 });
 
-test('the served folder holds the page and nothing of the build', async () => {
-    const files = fs.readdirSync(PAGE_DIR);
-    for (const name of ['index.html', 'page.js', 'zenoblast.js', 'zenoblast.wasm', 'sw.js', 'manifest.json', 'icon.png'])
-        assert.ok(files.includes(name), name + ' is served');
-    for (const name of files)
-        assert.doesNotMatch(name, /^(CMakeCache\.txt|CMakeFiles|build\.ninja|compile_commands\.json|cmake_install\.cmake)$/);
-    const { context, page } = await newPage();
-    assert.equal(await page.getAttribute('link[rel="icon"]', 'href'), 'icon.png');
-    const icon = await page.request.get(server.url + 'icon.png');
+test('the served folder holds what the page serves and nothing else, with a favicon', async () => {
+    // Every file in it is one the worker keeps for offline play, the worker itself, or the package the download
+    // button offers; so nothing of the build (CMake's files, the compile commands) is ever served.
+    const worker = fs.readFileSync(path.join(PAGE_DIR, 'sw.js'), 'utf8');
+    const kept = [...worker.matchAll(/^ {4}'([^']+)',$/gm)].map((m) => m[1]).filter((name) => name !== './');
+    assert.ok(kept.includes('index.html') && kept.includes('zenoblast.wasm'), `the worker keeps ${kept}`);
+    const files = fs.readdirSync(PAGE_DIR, { recursive: true, withFileTypes: true })
+        .filter((entry) => entry.isFile())
+        .map((entry) => path.relative(PAGE_DIR, path.join(entry.path ?? entry.parentPath, entry.name)).split(path.sep).join('/'));
+    const { context, page } = await newPage(env);
+    const download = await page.getAttribute('#download', 'href');
+    const stray = files.filter((name) => !kept.includes(name) && name !== 'sw.js' && name !== download);
+    assert.deepEqual(stray, []);
+    for (const name of kept)
+        assert.ok(files.includes(name), name + ' is there');
+
+    // The favicon the browser's tab shows: a small icon file, not the 1024 px picture.
+    const href = await page.getAttribute('link[rel="icon"]', 'href');
+    assert.equal(href, 'favicon.ico');
+    assert.ok(kept.includes(href), 'kept for offline play');
+    const icon = await page.request.get(env.server.url + href);
     assert.equal(icon.status(), 200);
+    const body = await icon.body();
+    assert.deepEqual([body.readUInt16LE(0), body.readUInt16LE(2)], [0, 1], 'an ICO file');
+    const sizes = Array.from({ length: body.readUInt16LE(4) }, (_, i) => body[6 + 16 * i]);
+    assert.deepEqual(sizes, [16, 32, 48]);
+    assert.ok(body.length < 16 * 1024, `${body.length} bytes`);
     await context.close();
 });

@@ -2,45 +2,25 @@
 // density, full screen, and the touch layout held sideways.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launchBrowser, openPage, step, state } = require('./support');
-const { litFraction, doubledShare } = require('./pixels');
+const { DESKTOP, useBrowser, newPage, step, state, startGame, boxOf } = require('./support');
+const { decodePng, litFraction, doubledShare, stripeContrast, stretchedColumns } = require('./pixels');
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const env = useBrowser();
 
+// The canvas on screen (CSS pixels), its buffer and the window.
 async function canvasBox(page) {
-    return page.$eval('#game-canvas', (canvas) => {
-        const r = canvas.getBoundingClientRect();
-        return {
-            left: r.left,
-            top: r.top,
-            width: r.width,
-            height: r.height,
-            bottom: r.bottom,
-            right: r.right,
+    const box = await boxOf(page, '#game-canvas');
+    return {
+        ...box,
+        ...(await page.$eval('#game-canvas', (canvas) => ({
             bufferWidth: canvas.width,
             bufferHeight: canvas.height,
             innerWidth: window.innerWidth,
             innerHeight: window.innerHeight,
-        };
-    });
-}
-
-// Past the title's start cooldown, then a game.
-async function startGame(page) {
-    await step(page, 30);
-    await page.keyboard.press('Enter');
-    await step(page, 60);
-    assert.equal((await state(page)).scene, 'GameScene');
+        }))),
+    };
 }
 
 test('when a game starts the whole field is in view, at its natural size where it fits', async () => {
@@ -53,8 +33,7 @@ test('when a game starts the whole field is in view, at its natural size where i
         { viewport: { width: 700, height: 900 }, size: [700, 612] },
     ];
     for (const { viewport, size } of cases) {
-        const context = await browser.newContext({ viewport });
-        const page = await openPage(context, server.url);
+        const { context, page } = await newPage(env, { screen: { viewport } });
         const name = `${viewport.width} x ${viewport.height}`;
         let box = await canvasBox(page);
         assert.deepEqual([Math.round(box.width), Math.round(box.height)], size, name);
@@ -75,8 +54,7 @@ test('when a game starts the whole field is in view, at its natural size where i
 
 test('the canvas is drawn at the screen pixel density, not stretched from a smaller picture', async () => {
     for (const ratio of [1, 2, 3]) {
-        const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, deviceScaleFactor: ratio });
-        const page = await openPage(context, server.url);
+        const { context, page } = await newPage(env, { screen: { ...DESKTOP, deviceScaleFactor: ratio } });
         await startGame(page);
         const box = await canvasBox(page);
         assert.deepEqual([box.bufferWidth, box.bufferHeight], [768 * ratio, 672 * ratio], `ratio ${ratio}`);
@@ -92,9 +70,43 @@ test('the canvas is drawn at the screen pixel density, not stretched from a smal
     }
 });
 
+test('at a ratio of 2 and 3 the CRT display keeps its one-pixel stripes one device pixel wide', async () => {
+    // The CRT display's aperture grille gives each output column in turn a red, green and blue cast: stripes one
+    // pixel of the overlay's output wide. Drawn into a buffer of the displayed size times the ratio, each stays one
+    // device pixel wide on screen; a buffer of CSS pixels stretched by nearest pixel would show it 2 or 3 wide.
+    const cases = [
+        { ratio: 2, viewport: { width: 1000, height: 1100 } }, // natural 768 x 672
+        { ratio: 3, viewport: { width: 1000, height: 1100 } },
+        { ratio: 2, viewport: { width: 1280, height: 600 } }, // fitted to 685 x 600
+        { ratio: 3, viewport: { width: 1280, height: 600 } },
+    ];
+    for (const { ratio, viewport } of cases) {
+        const name = `${viewport.width} x ${viewport.height} at ratio ${ratio}`;
+        const { context, page } = await newPage(env, {
+            screen: { viewport, deviceScaleFactor: ratio },
+            init: () => window.localStorage.setItem('zenoblast-display-mode', 'crt'),
+        });
+        await startGame(page);
+        const box = await canvasBox(page);
+        assert.deepEqual([box.bufferWidth, box.bufferHeight], [Math.round(box.width * ratio), Math.round(box.height * ratio)], name);
+        const shot = decodePng(await page.locator('#game-canvas').screenshot());
+        // One screenshot pixel per device pixel (the clip takes in the whole CSS pixels the canvas's edges touch).
+        const slack = 2 * ratio;
+        assert.ok(Math.abs(shot.width - box.bufferWidth) <= slack && Math.abs(shot.height - box.bufferHeight) <= slack,
+            `${name}: ${shot.width} x ${shot.height}`);
+        const sharp = stripeContrast(shot, 3 * ratio);
+        assert.ok(sharp.count > 20000, `${name}: ${sharp.count} lit pixels to measure`);
+        const figures = (c) => `neighbours ${c.adjacent.toFixed(4)}, three apart ${c.third.toFixed(4)}`;
+        assert.ok(sharp.ratio > 2, `${name}: ${figures(sharp)}`);
+        // The same picture stretched from 1/ratio of its width, as a nearest-pixel stretch would show it, fails.
+        const blocky = stripeContrast(stretchedColumns(shot, ratio), 3 * ratio);
+        assert.ok(blocky.ratio < 1, `${name}, stretched: ${figures(blocky)}`);
+        await context.close();
+    }
+});
+
 test('the buffer follows a resize of the window', async () => {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 1100 }, deviceScaleFactor: 2 });
-    const page = await openPage(context, server.url);
+    const { context, page } = await newPage(env, { screen: { ...DESKTOP, deviceScaleFactor: 2 } });
     await page.setViewportSize({ width: 900, height: 500 });
     await page.waitForFunction(() => document.getElementById('game-canvas').height === 1000);
     const box = await canvasBox(page);
@@ -104,8 +116,7 @@ test('the buffer follows a resize of the window', async () => {
 });
 
 test('F enters full screen with the fitted game and the hint; Escape leaves it without pausing', async () => {
-    const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-    const page = await openPage(context, server.url);
+    const { context, page } = await newPage(env, { screen: { viewport: { width: 1440, height: 900 } } });
     await startGame(page);
     await page.keyboard.press('f');
     await page.waitForFunction(() => window.zenoblast.fullScreen);
@@ -144,12 +155,11 @@ test('a touch screen held sideways shows the game at the window height with the 
         { name: 'phone', viewport: { width: 844, height: 390 } },
     ];
     for (const { name, viewport } of cases) {
-        const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
-        const page = await openPage(context, server.url);
+        const { context, page } = await newPage(env, { screen: { viewport, hasTouch: true, isMobile: true } });
         const box = await canvasBox(page);
         assert.ok(Math.abs(box.height - viewport.height) < 1 && Math.abs(box.top) < 1, `${name}: height ${box.height}`);
         assert.ok(Math.abs(box.width - (viewport.height * 8) / 7) < 1, `${name}: width ${box.width}`);
-        const rect = (id) => page.$eval('#' + id, (e) => e.getBoundingClientRect().toJSON());
+        const rect = (id) => boxOf(page, '#' + id);
         const swipe = await rect('touch-swipe'), fire = await rect('touch-fire');
         assert.ok(swipe.right <= box.left && swipe.left >= 0, `${name}: the steering pad is left of the game`);
         assert.ok(fire.left >= box.right && fire.right <= viewport.width, `${name}: FIRE is right of the game`);
@@ -164,8 +174,8 @@ test('a touch screen held sideways shows the game at the window height with the 
 });
 
 test('a double tap on the game goes full screen on a touch screen, and the touch controls stay', async () => {
-    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
-    const page = await openPage(context, server.url);
+    const screen = { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true };
+    const { context, page } = await newPage(env, { screen });
     const cdp = await context.newCDPSession(page);
     const box = await canvasBox(page);
     const point = { x: box.left + box.width / 2, y: box.top + box.height / 2, id: 1 };

@@ -1,11 +1,12 @@
 // What every browser test shares: a static server for the page's folder (build/web/site) on a loopback port,
-// Debian's chromium driven by playwright-core, and the page opened in stepped mode so tests move the game frame by
-// frame.
+// Debian's chromium driven by playwright-core, the page opened in stepped mode so tests move the game frame by
+// frame, and the hooks the page gives tests (window.zenoblast) read in one place.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const { before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const PAGE_DIR = process.env.ZB_WEB_DIR || path.resolve(__dirname, '../../build/web/site');
@@ -58,6 +59,29 @@ async function launchBrowser(extraArgs = []) {
     });
 }
 
+// One server and one browser for a test file: started before its first test, closed after its last. Answers the
+// object that holds them ({server, browser}), filled in once the tests run.
+function useBrowser(extraArgs = []) {
+    const env = { server: null, browser: null };
+    before(async () => {
+        env.server = await startServer();
+        env.browser = await launchBrowser(extraArgs);
+    });
+    after(async () => {
+        await env.browser?.close();
+        await env.server?.close();
+    });
+    return env;
+}
+
+// The screen most tests use: wide and tall enough for the web layout at its natural size.
+const DESKTOP = { viewport: { width: 1000, height: 1100 } };
+
+// Until the page's delayed set-up is done (buttons or touch zones wired).
+async function waitReady(page, timeoutMs = 30000) {
+    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: timeoutMs });
+}
+
 // Opens the page with the query (stepped mode added unless told otherwise) and waits until its set-up is done.
 async function openPage(context, baseUrl, query = '?stepped') {
     const page = await context.newPage();
@@ -66,8 +90,19 @@ async function openPage(context, baseUrl, query = '?stepped') {
     page.on('pageerror', (error) => messages.push('pageerror: ' + error.message));
     page.messages = messages;
     await page.goto(baseUrl + query);
-    await page.waitForFunction(() => window.zenoblast && window.zenoblast.ready, null, { timeout: 30000 });
+    await waitReady(page);
     return page;
+}
+
+// A fresh context (its own storage, screen and input) with the page open in it: {context, page}. `screen` holds the
+// context's options (viewport, pixel ratio, touch), `query` the page's query, `init` a script (with its argument
+// `initArg`) that runs in the page before the page's own, `url` another server's address.
+async function newPage(env, { screen = DESKTOP, query, init, initArg, url } = {}) {
+    const context = await env.browser.newContext(screen);
+    if (init)
+        await context.addInitScript(init, initArg);
+    const page = await openPage(context, url || env.server.url, query);
+    return { context, page };
 }
 
 // Runs frames of the game at 60 Hz; in stepped mode time moves only here.
@@ -75,8 +110,51 @@ async function step(page, frames, dtMs = 1000 / 60) {
     await page.evaluate(([n, dt]) => window.zenoblast.step(n, dt), [frames, dtMs]);
 }
 
+// The state dump the headless runner writes: scene, frame, and in a game the score, lives, fighter and the rest.
 async function state(page) {
     return page.evaluate(() => window.zenoblast.state());
 }
 
-module.exports = { PAGE_DIR, startServer, launchBrowser, openPage, step, state };
+// Past the title's start cooldown (0.3 s), then Enter: a game is running.
+async function startGame(page) {
+    await step(page, 30);
+    await page.keyboard.press('Enter');
+    await step(page, 60);
+    const scene = (await state(page)).scene;
+    if (scene !== 'GameScene')
+        throw new Error('Enter did not start a game: the scene is ' + scene);
+}
+
+// An element's on-screen rectangle in CSS pixels: {left, top, right, bottom, width, height, x, y}.
+async function boxOf(page, selector) {
+    return page.$eval(selector, (element) => element.getBoundingClientRect().toJSON());
+}
+
+// The page's hooks for tests that are not the game's state: the steering target, the display mode, the sound
+// switch, full screen, the vector display's level, the sound path's counters, and why the page could not start.
+const hooks = {
+    touchX: (page) => page.evaluate(() => window.zenoblast.touchX()),
+    shaderName: (page) => page.evaluate(() => window.zenoblast.shaderName()),
+    soundOn: (page) => page.evaluate(() => window.zenoblast.soundOn()),
+    fullScreen: (page) => page.evaluate(() => window.zenoblast.fullScreen),
+    lightDisplay: (page) => page.evaluate(() => window.zenoblast.lightDisplay()),
+    audio: (page) => page.evaluate(() => window.zenoblast.audio()),
+    problem: (page) => page.evaluate(() => window.zenoblast.problem),
+    introFrames: (page) => page.evaluate(() => window.zenoblast.introFrames),
+};
+
+module.exports = {
+    PAGE_DIR,
+    DESKTOP,
+    startServer,
+    launchBrowser,
+    useBrowser,
+    waitReady,
+    openPage,
+    newPage,
+    step,
+    state,
+    startGame,
+    boxOf,
+    hooks,
+};

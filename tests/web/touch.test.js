@@ -2,35 +2,23 @@
 // for several fingers at once).
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launchBrowser, openPage, step, state } = require('./support');
+const { useBrowser, newPage, step, state, boxOf, hooks } = require('./support');
 const { litFraction } = require('./pixels');
 
 const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
 
-let server, browser;
-before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const env = useBrowser();
 
 async function newTouchPage(options = PHONE) {
-    const context = await browser.newContext(options);
-    const page = await openPage(context, server.url);
+    const { context, page } = await newPage(env, { screen: options });
     const cdp = await context.newCDPSession(page);
     return { context, page, cdp };
 }
 
-async function zoneRect(page, id) {
-    return page.$eval('#' + id, (zone) => {
-        const r = zone.getBoundingClientRect();
-        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height };
-    });
+function zoneRect(page, id) {
+    return boxOf(page, '#' + id);
 }
 
 function centre(rect) {
@@ -119,7 +107,7 @@ test('the swipe zone maps its width onto the steering range', async () => {
     const { context, page, cdp } = await newTouchPage();
     const rect = await zoneRect(page, 'touch-swipe');
     const y = (rect.top + rect.bottom) / 2;
-    assert.equal(await page.evaluate(() => window.zenoblast.touchX()), null);
+    assert.equal(await hooks.touchX(page), null);
     await touch(cdp, 'touchStart', [{ x: (rect.left + rect.right) / 2, y, id: 1 }]);
     const cases = [
         { name: 'middle', x: (rect.left + rect.right) / 2, want: 384 },
@@ -131,7 +119,7 @@ test('the swipe zone maps its width onto the steering range', async () => {
     ];
     for (const { name, x, want } of cases) {
         await touch(cdp, 'touchMove', [{ x, y, id: 1 }]);
-        const got = await page.evaluate(() => window.zenoblast.touchX());
+        const got = await hooks.touchX(page);
         assert.ok(Math.abs(got - want) < 0.5, `${name}: touchX ${got}, want ${want}`);
     }
     // (CDP's touchEnd names the fingers that lift.) A second finger inside the zone keeps the last target...
@@ -139,14 +127,14 @@ test('the swipe zone maps its width onto the steering range', async () => {
     const inside = { x: rect.left + rect.width / 2, y, id: 2 };
     await touch(cdp, 'touchMove', [left]);
     await touch(cdp, 'touchStart', [left, inside]);
-    const kept = await page.evaluate(() => window.zenoblast.touchX());
+    const kept = await hooks.touchX(page);
     await touch(cdp, 'touchEnd', [inside]);
-    assert.equal(await page.evaluate(() => window.zenoblast.touchX()), kept);
+    assert.equal(await hooks.touchX(page), kept);
     // ...while a finger resting on the fire zone does not.
     const fire = { ...centre(await zoneRect(page, 'touch-fire')), id: 3 };
     await touch(cdp, 'touchStart', [left, fire]);
     await touch(cdp, 'touchEnd', [left]);
-    assert.equal(await page.evaluate(() => window.zenoblast.touchX()), null);
+    assert.equal(await hooks.touchX(page), null);
     assert.equal(await page.$eval('#touch-swipe', (z) => z.classList.contains('held')), false);
     await touch(cdp, 'touchEnd', [fire]);
     await context.close();
@@ -177,7 +165,7 @@ test('the pause zone pauses the game and the display zone switches the mode', as
     for (const want of ['crt', 'vector', 'crt']) {
         await touch(cdp, 'touchStart', [{ ...display, id: 1 }]);
         await touch(cdp, 'touchEnd', [{ ...display, id: 1 }]);
-        assert.equal(await page.evaluate(() => window.zenoblast.shaderName()), want);
+        assert.equal(await hooks.shaderName(page), want);
         assert.equal((await state(page)).store['zenoblast-display-mode'], want);
     }
     await context.close();

@@ -1,9 +1,11 @@
 // Writes the program's icon: the player's fighter from its wireframe model, in glowing strokes on a dark rounded
 // tile, as 1024 x 1024 PNG. With --sizes DIR SOURCE.png it instead scales the committed icon to the sizes the
-// desktop's icon theme asks for (DIR/NxN.png).
+// desktop's icon theme asks for (DIR/NxN.png); with --favicon it writes the page's favicon.ico, the icon at the
+// small sizes a browser's tab, bookmark and address bar use.
 //
 //     make_icon OUTPUT.png
 //     make_icon --sizes DIR SOURCE.png
+//     make_icon --favicon OUTPUT.ico SOURCE.png
 
 #include "game/core/ship_models.h"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stb_image_resize.h>
 #include <string>
@@ -143,6 +146,71 @@ int writeSizes(const std::string& dir, const char* source)
     return status;
 }
 
+// A browser's tab, its bookmarks and a page's shortcut take 16, 32 and 48 px; larger uses go to icon.png.
+constexpr std::array<int, 3> kFaviconSizes { 16, 32, 48 };
+
+void appendBytes(void* context, void* data, int size)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+void putLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xff));
+}
+
+// An ICO file whose images are PNGs, as every current browser reads them: a 6-byte header, a 16-byte entry for
+// each image, then the images.
+int writeFavicon(const char* path, const char* source)
+{
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(source, &w, &h, &channels, 4);
+    if (!pixels) {
+        std::fprintf(stderr, "make_icon: cannot read %s\n", source);
+        return 1;
+    }
+    std::vector<std::vector<unsigned char>> images;
+    for (const int size : kFaviconSizes) {
+        std::vector<unsigned char> scaled(static_cast<std::size_t>(size) * size * 4);
+        stbir_resize_uint8_srgb(pixels, w, h, 0, scaled.data(), size, size, 0, 4, 3, 0);
+        images.emplace_back();
+        stbi_write_png_to_func(appendBytes, &images.back(), size, size, 4, scaled.data(), size * 4);
+    }
+    stbi_image_free(pixels);
+
+    std::vector<unsigned char> file;
+    putLittleEndian(file, 0, 2); // reserved
+    putLittleEndian(file, 1, 2); // an icon, not a cursor
+    putLittleEndian(file, kFaviconSizes.size(), 2);
+    std::uint32_t offset = 6 + 16 * kFaviconSizes.size();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        file.push_back(static_cast<unsigned char>(kFaviconSizes[i])); // width
+        file.push_back(static_cast<unsigned char>(kFaviconSizes[i])); // height
+        file.push_back(0); // no palette
+        file.push_back(0); // reserved
+        putLittleEndian(file, 1, 2); // colour planes
+        putLittleEndian(file, 32, 2); // bits per pixel
+        putLittleEndian(file, images[i].size(), 4);
+        putLittleEndian(file, offset, 4);
+        offset += images[i].size();
+    }
+    for (const auto& image : images)
+        file.insert(file.end(), image.begin(), image.end());
+
+    std::FILE* out = std::fopen(path, "wb");
+    const bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out)
+        std::fclose(out);
+    if (!written) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +219,9 @@ int main(int argc, char** argv)
         return writeIcon(argv[1]);
     if (argc == 4 && std::string(argv[1]) == "--sizes")
         return writeSizes(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: make_icon OUTPUT.png | make_icon --sizes DIR SOURCE.png\n");
+    if (argc == 4 && std::string(argv[1]) == "--favicon")
+        return writeFavicon(argv[2], argv[3]);
+    std::fprintf(stderr,
+        "usage: make_icon OUTPUT.png | make_icon --sizes DIR SOURCE.png | make_icon --favicon OUTPUT.ico SOURCE.png\n");
     return 2;
 }
