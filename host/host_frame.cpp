@@ -100,6 +100,9 @@ void HostFrame::present(GlName target, int areaWidth, int areaHeight, OverlayVie
     if (!m_renderer)
         return;
     m_renderer->drawFrame(surface().displayList(), surface().textures(), GameConstants.COLORS.BG);
+    // The Preferences apply at once: the overlay follows the setting from this frame on.
+    if (GlShaderOverlay* made = overlay())
+        made->setReduceFlashing(m_game.settings().reduceFlashing);
     if (m_presenter)
         m_presenter->show(*m_renderer, target, areaWidth, areaHeight, m_clock.nowMs() / 1000.0, viewport);
     else if (viewport.width > 0 && viewport.height > 0)

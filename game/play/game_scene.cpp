@@ -582,6 +582,8 @@ void GameScene::drawPlayfield()
     drawStarfield(*bgGfx, _stars);
     const double now = clock().nowMs();
     const bool crt = isCrtDisplay();
+    const bool reduceFlashing = registry().number(kReduceFlashingKey).value_or(0) != 0;
+    explosionRenderer->reduceFlashing = reduceFlashing;
     if (!(gameOver && gameOverTimer >= SHIPS_SHOWN_AFTER_GAME_OVER_S)) {
         SceneView view;
         view.player = &player;
@@ -592,6 +594,7 @@ void GameScene::drawPlayfield()
         view.riskMultiplier = riskMultiplier;
         view.crt = crt;
         view.nowMs = now;
+        view.reduceFlashing = reduceFlashing;
         m_drawing.drawObjects(view, *maskGfx, *gfx);
     }
     explosionRenderer->draw(*gfx);
@@ -607,6 +610,7 @@ void GameScene::advanceHud(double dt)
     refreshPowerUpLine();
     if (_demoMode)
         hud->showDemoLabel(true);
+    hud->reduceFlashing = registry().number(kReduceFlashingKey).value_or(0) != 0;
     hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver, _demoMode, &_stats);
 }
 
