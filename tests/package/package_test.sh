@@ -16,7 +16,7 @@ root="$work/root/usr"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
 [ -s "$root/share/man/man6/zenoblast.6.gz" ] || fail "no manual page"
-for size in 16 32 48 128 256 512; do
+for size in 16 24 32 48 64 128 256 512; do
     [ -s "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" ] || fail "no ${size} px icon"
 done
 
