@@ -67,12 +67,25 @@ bool HostFrame::initGl(bool overlay, OverlayQuality quality, std::string* error)
         m_presenter = std::make_unique<OverlayPresenter>(
             surface(), m_store,
             [this](GlShaderOverlay* made) {
+                if (made && remembersAutomaticLight)
+                    rememberAutomaticLight(*made);
                 if (made && onOverlayMade)
                     onOverlayMade(*made);
                 m_game.overlayReady(made);
             },
             quality);
     return true;
+}
+
+void HostFrame::rememberAutomaticLight(GlShaderOverlay& overlay)
+{
+    if (m_game.settings().automaticStartsLight)
+        overlay.startLight();
+    overlay.onTurnedLight = [this] {
+        PlayerSettings settings = m_game.settings();
+        settings.automaticStartsLight = true;
+        m_game.applySettings(settings);
+    };
 }
 
 void HostFrame::releaseGl()
