@@ -148,6 +148,8 @@ bool HostFrame::initGl(bool overlay, OverlayQuality quality, std::string* error)
         m_presenter = std::make_unique<OverlayPresenter>(
             surface(), m_store,
             [this](GlShaderOverlay* made) {
+                if (made && remembersAutomaticLight)
+                    rememberAutomaticLight(*made);
                 if (made && onOverlayMade)
                     onOverlayMade(*made);
                 // A replay's game reads the recorded mode, not the overlay's: the overlay only shows it.
@@ -160,6 +162,17 @@ bool HostFrame::initGl(bool overlay, OverlayQuality quality, std::string* error)
             },
             quality);
     return true;
+}
+
+void HostFrame::rememberAutomaticLight(GlShaderOverlay& overlay)
+{
+    if (m_game.settings().automaticStartsLight)
+        overlay.startLight();
+    overlay.onTurnedLight = [this] {
+        PlayerSettings settings = m_game.settings();
+        settings.automaticStartsLight = true;
+        m_game.applySettings(settings);
+    };
 }
 
 void HostFrame::releaseGl()
@@ -372,6 +385,9 @@ void HostFrame::present(GlName target, int areaWidth, int areaHeight, OverlayVie
     if (!m_renderer)
         return;
     m_renderer->drawFrame(surface().displayList(), surface().textures(), GameConstants.COLORS.BG);
+    // The Preferences apply at once: the overlay follows the setting from this frame on.
+    if (GlShaderOverlay* made = overlay())
+        made->setReduceFlashing(m_game.settings().reduceFlashing);
     if (m_presenter)
         m_presenter->show(*m_renderer, target, areaWidth, areaHeight, m_clock.nowMs() / 1000.0, viewport);
     else if (viewport.width > 0 && viewport.height > 0)

@@ -138,6 +138,11 @@ public:
 
     // Called with the overlay once it is made (100 ms after the start), before the page hears of it.
     std::function<void(GlShaderOverlay&)> onOverlayMade;
+    // A host on a real machine (the window) sets it before initGl(): once the automatic quality level has had to
+    // turn light, that is stored, and later starts on the same store begin light, so the first second of every
+    // game on a slow machine is not slow again. Off by default: a headless run's frame time says nothing about the
+    // machine.
+    bool remembersAutomaticLight = false;
     // Null until the overlay is made, or without one.
     GlShaderOverlay* overlay() { return m_presenter ? m_presenter->overlay() : nullptr; }
 
@@ -149,6 +154,7 @@ private:
     void recordFrame(std::uint32_t dtUs, std::optional<double> touchX);
     void finishRecordingAt(const GameScene& scene);
     void applyPlayedDisplayMode(bool crt);
+    void rememberAutomaticLight(GlShaderOverlay& overlay);
 
     ManualClock m_clock;
     SeededRandom* m_seeded; // the frame's random source, when it can be set back (null otherwise)

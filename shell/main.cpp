@@ -138,6 +138,8 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     // The game on the window's frame: the window advances it by the time between its display refreshes.
     zb::HostFrame frame(
         random, store, audio, *audioOutput, zb::StartupOptions { options.ships, &bridge, &shellWindow });
+    // The window runs on the player's machine: where the automatic quality had to turn light once, it starts light.
+    frame.remembersAutomaticLight = true;
     zb::GameHost& host = frame.game();
     shellWindow.setResizeListener([&host] {
         if (zb::DesktopShellLink* link = host.shellLink())
@@ -216,16 +218,6 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         zb::parseOverlayQuality(zb::qualityName(host.settings().quality), &quality);
     game->setOverlayQuality(quality);
     addPreferences(menu, window, host, *game);
-    // Where the automatic level had to turn light once, it starts light; the first time it does is remembered.
-    game->setOverlayMade([&host](zb::GlShaderOverlay& overlay) {
-        if (host.settings().automaticStartsLight)
-            overlay.startLight();
-        overlay.onTurnedLight = [&host] {
-            zb::PlayerSettings settings = host.settings();
-            settings.automaticStartsLight = true;
-            host.applySettings(settings);
-        };
-    });
     window.setCentralWidget(game);
     zb::keepKeysWithTheGame(window, *game, [&frame] { frame.pauseForFocusLoss(); });
     // The page at its natural 768 x 672 below the menu bar (adjustSize would cap it at two thirds of the screen).

@@ -14,5 +14,8 @@ inline constexpr std::string_view kShaderOverlayKey = "shaderOverlay";
 // double: the touch steering target, a fighter x in logical px, set by the page while a finger steers; absent
 // (or not a number) while none does.
 inline constexpr std::string_view kTouchXKey = "touchX";
+// double: 1 while the player has asked for less flashing (Preferences, "reduce flashing"), 0 or absent otherwise;
+// set by the game page, read by the game scene each frame so a change applies at once.
+inline constexpr std::string_view kReduceFlashingKey = "reduceFlashing";
 
 } // namespace zb

@@ -123,7 +123,9 @@ void ExplosionRenderer::drawVector(GraphicsLayer& layer, const Explosion& burst)
     const double fade = 1 - burst.elapsed / VECTOR_LIFETIME_MS;
     if (fade <= 0)
         return;
-    layer.lineStyle(STREAK_WIDTH, burst.particles.front().color, f(fade * fade));
+    const float alpha = f(fade * fade);
+    layer.lineStyle(
+        STREAK_WIDTH, burst.particles.front().color, reduceFlashing ? std::min(alpha, REDUCED_FLASH_ALPHA) : alpha);
     layer.beginPath();
     for (const ExplosionParticle& p : burst.particles) {
         // The tail trails along the velocity, so a streak shortens as its particle slows.
@@ -142,7 +144,9 @@ void ExplosionRenderer::drawCrt(GraphicsLayer& layer, const Explosion& burst) co
     const auto stage = static_cast<std::size_t>(std::clamp(std::floor(3 * u), 0.0, 2.0));
     const double radius = CRT_RADIUS * CRT_STAGE_RADII[stage];
     const double dash = CRT_DASH_BASE + CRT_DASH_STEP * double(stage);
-    layer.lineStyle(CRT_LINE_WIDTH, burst.particles.front().color, CRT_STAGE_ALPHAS[stage]);
+    const float alpha = CRT_STAGE_ALPHAS[stage];
+    layer.lineStyle(
+        CRT_LINE_WIDTH, burst.particles.front().color, reduceFlashing ? std::min(alpha, REDUCED_FLASH_ALPHA) : alpha);
     layer.beginPath();
     for (const ExplosionParticle& p : burst.particles) {
         const double speed = std::hypot(p.vx, p.vy);

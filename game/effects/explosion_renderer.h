@@ -56,6 +56,9 @@ public:
     static constexpr double CRT_DASH_BASE = 4; // px, dash length at stage 0
     static constexpr double CRT_DASH_STEP = 3; // px added per stage
     static constexpr float CRT_LINE_WIDTH = 3.0f; // px
+    // Opacity a burst never exceeds while flashing is reduced: the same streaks and rays, without the bright pop
+    // of their first frames.
+    static constexpr float REDUCED_FLASH_ALPHA = 0.5f;
     // Every burst's storage starts with room for the fighter's burst, the largest the game spawns, so reused bursts
     // rarely need to grow.
     static constexpr std::size_t PARTICLE_RESERVE = 20;
@@ -64,6 +67,7 @@ public:
     explicit ExplosionRenderer(Random& random);
 
     bool crtMode = false; // style of bursts spawned from now on
+    bool reduceFlashing = false; // every live burst drawn at no more than REDUCED_FLASH_ALPHA
 
     // Appends one burst at (x, y) px. The count is the number of streaks of a vector burst (a negative count makes
     // none); a CRT burst always has twelve rays.

@@ -69,9 +69,9 @@ Enemy::Enemy(EnemyType enemyType, int formationRow, int formationCol, Random& ra
     scoreDiving = divingScore > 0 ? divingScore : 2 * scoreValue;
 }
 
-Color Enemy::shade(Color base) const
+Color Enemy::shade(Color base, bool hitFlash) const
 {
-    if (hitFlashTimer > 0)
+    if (hitFlash && hitFlashTimer > 0)
         return HIT_FLASH_COLOR;
     // A wounded boss shows its phase, not its damage.
     if (isBoss && bossPhase == 2)
@@ -79,14 +79,14 @@ Color Enemy::shade(Color base) const
     return damagedColor(base, damageLevel());
 }
 
-Color Enemy::color() const
+Color Enemy::color(bool hitFlash) const
 {
-    return shade(m_baseColor);
+    return shade(m_baseColor, hitFlash);
 }
 
-Color Enemy::color2() const
+Color Enemy::color2(bool hitFlash) const
 {
-    return shade(m_baseColor2);
+    return shade(m_baseColor2, hitFlash);
 }
 
 double Enemy::phantomWave() const

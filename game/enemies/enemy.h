@@ -160,8 +160,10 @@ struct Enemy
     bool isChallengeEnemy = false;
 
     int damageLevel() const { return maxHp - hp; }
-    Color color() const; // main line colour, recomputed on each read
-    Color color2() const; // accent line colour, recomputed on each read
+    // Main and accent line colours, recomputed on each read; without the hit flash, a survived hit does not turn the
+    // ship white for a moment (for players who asked for less flashing).
+    Color color(bool hitFlash = true) const;
+    Color color2(bool hitFlash = true) const;
     bool isPreDive() const { return state == EnemyState::PreDive; }
     bool isDiving() const { return isDivingState(state); }
     const EnemyStateTraits& traits() const { return traitsOf(state); }
@@ -185,7 +187,7 @@ struct Enemy
     void update(double dt, double slotX, double slotY, double slotZ);
 
 private:
-    Color shade(Color base) const;
+    Color shade(Color base, bool hitFlash) const;
     double phantomWave() const;
     void runTimers(double dt);
     void setPosition(const Point3& p);

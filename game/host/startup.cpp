@@ -136,7 +136,7 @@ void GameHost::applySettings(const PlayerSettings& settings)
     m_sound->graph().setVolume(static_cast<float>(settings.masterVolume) / 100.0f);
     m_sound->setLevels(settings.effectsVolume / 100.0, settings.musicVolume / 100.0);
     // Game code reads it where it draws a flash.
-    m_surface->registry().set("reduceFlashing", settings.reduceFlashing ? 1.0 : 0.0);
+    m_surface->registry().set(kReduceFlashingKey, settings.reduceFlashing ? 1.0 : 0.0);
     if (changed && !settings.save(m_surface->store()))
         std::fprintf(stderr, "[GAME] the settings could not all be stored\n");
 }

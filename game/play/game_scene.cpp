@@ -654,6 +654,8 @@ void GameScene::drawPlayfield()
     drawStarfield(*bgGfx, _stars);
     const double now = clock().nowMs();
     const bool crt = isCrtDisplay();
+    const bool reduceFlashing = registry().number(kReduceFlashingKey).value_or(0) != 0;
+    explosionRenderer->reduceFlashing = reduceFlashing;
     if (!(gameOver && gameOverTimer >= SHIPS_SHOWN_AFTER_GAME_OVER_S)) {
         SceneView view;
         view.player = &player;
@@ -664,6 +666,7 @@ void GameScene::drawPlayfield()
         view.riskMultiplier = riskMultiplier;
         view.crt = crt;
         view.nowMs = now;
+        view.reduceFlashing = reduceFlashing;
         m_drawing.drawObjects(view, *maskGfx, *gfx);
     }
     explosionRenderer->draw(*gfx);
@@ -679,6 +682,7 @@ void GameScene::advanceHud(double dt)
     refreshPowerUpLine();
     if (_demoMode)
         hud->showDemoLabel(true);
+    hud->reduceFlashing = registry().number(kReduceFlashingKey).value_or(0) != 0;
     // GAME OVER and its statistics wait for the initials, whose box takes the middle of the screen.
     hud->update(dt, score, player.lives, waveSystem->waveNumber, gameOver && !_initials, _demoMode, &_stats);
     hud->showBest(std::max(_storedBest, score), _demoMode || gameOver ? std::nullopt : _scoreTable.rankOf(score));

@@ -281,7 +281,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     if (_extraLifeTimer > 0) {
         _extraLifeTimer -= dt;
-        extraLifeText.alpha = std::sin(8 * _extraLifeTimer) > 0 ? 1.0f : 0.5f;
+        extraLifeText.alpha = reduceFlashing || std::sin(8 * _extraLifeTimer) > 0 ? 1.0f : 0.5f;
         if (_extraLifeTimer <= 0) {
             extraLifeText.text.clear();
             extraLifeText.alpha = 1;
@@ -289,7 +289,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     // Blinks on the wall clock, lit about 60% of a 1.57 s period.
     if (_showDemo)
-        demoText.text = std::sin(m_clock.nowMs() * 0.004) > -0.3 ? "DEMO" : "";
+        demoText.text = reduceFlashing || std::sin(m_clock.nowMs() * 0.004) > -0.3 ? "DEMO" : "";
     if (gameOver && !_gameOverShown)
         setUpGameOver(demo, stats);
     revealStatistics(dt);

@@ -60,6 +60,7 @@ public:
     double _powerUpTimer = 0; // s of power-up line pulse left
     double _extraLifeTimer = 0; // s of extra-ship flash left
     bool _showDemo = false;
+    bool reduceFlashing = false; // the demo label and the extra-ship line stay lit instead of blinking
     bool _gameOverShown = false;
     int _gameOverStatsPhase = 0; // 1 while the statistics are being revealed
     double _gameOverStatsTimer = 0; // s since the game-over screen was set up

@@ -187,7 +187,7 @@ void drawFighter(GraphicsLayer& layer, double screenX, double screenY, double sc
 }
 
 void drawEnemy(GraphicsLayer& layer, const Enemy& enemy, double screenX, double screenY, double scale, bool crt,
-    double nowMs, const DamageGlitch& glitch, std::vector<ScreenSegment>& scratch)
+    double nowMs, const DamageGlitch& glitch, std::vector<ScreenSegment>& scratch, bool reduceFlashing)
 {
     const std::span<const Segment3> model = shipModel(enemy.typeName());
     if (model.empty())
@@ -196,10 +196,10 @@ void drawEnemy(GraphicsLayer& layer, const Enemy& enemy, double screenX, double 
     transformModel(
         model, screenX, screenY, enemyDrawScale(scale, crt) * sizeFactor, enemyRotation(enemy, crt), scratch);
     if (enemy.damageLevel() > 0 && glitch)
-        glitch(scratch, enemy.damageLevel(), nowMs);
+        glitch(scratch, enemy.damageLevel(), reduceFlashing ? nowMs / REDUCED_GLITCH_SLOWDOWN : nowMs);
     const GlowPasses passes = enemyPasses(enemy);
-    const Color first = enemy.color();
-    const Color second = enemy.color2();
+    const Color first = enemy.color(!reduceFlashing);
+    const Color second = enemy.color2(!reduceFlashing);
     for (const ScreenSegment& s : scratch)
         drawGlowLine(layer, s, s.c != 0 ? second : first, passes);
 }
@@ -323,8 +323,8 @@ void SceneDrawing::drawWireframe(GraphicsLayer& lines, const RenderItem& item, c
         drawFighter(lines, item.screenX, item.screenY, item.scale, view.riskMultiplier, view.nowMs, m_segments);
         return;
     case RenderItemType::Enemy:
-        drawEnemy(
-            lines, *item.enemy, item.screenX, item.screenY, item.scale, view.crt, view.nowMs, damageGlitch, m_segments);
+        drawEnemy(lines, *item.enemy, item.screenX, item.screenY, item.scale, view.crt, view.nowMs, damageGlitch,
+            m_segments, view.reduceFlashing);
         if (item.enemy->beamActive)
             drawTractorBeam(lines, *item.enemy, item.screenX, item.screenY, item.scale, view.nowMs);
         return;

@@ -49,7 +49,12 @@ struct SceneView
     double riskMultiplier = 1; // factor
     bool crt = false; // the display runs in CRT mode: snapped sizes and angles
     double nowMs = 0; // monotonic wall clock
+    bool reduceFlashing = false; // no white hit flash, and damage glitches change a third as often
 };
+
+// While flashing is reduced a damage glitch's pattern holds this many times longer (at most about four changes a
+// second instead of twelve); the patterns themselves are the same.
+inline constexpr double REDUCED_GLITCH_SLOWDOWN = 3;
 
 inline constexpr double ENEMY_MIN_SCREEN_Y = 75; // px; an enemy above this line is not drawn at all
 
@@ -71,7 +76,7 @@ void buildRenderList(const SceneView& view, std::vector<RenderItem>& out);
 void drawFighter(GraphicsLayer& layer, double screenX, double screenY, double scale, double riskMultiplier,
     double nowMs, std::vector<ScreenSegment>& scratch);
 void drawEnemy(GraphicsLayer& layer, const Enemy& enemy, double screenX, double screenY, double scale, bool crt,
-    double nowMs, const DamageGlitch& glitch, std::vector<ScreenSegment>& scratch);
+    double nowMs, const DamageGlitch& glitch, std::vector<ScreenSegment>& scratch, bool reduceFlashing = false);
 void drawTractorBeam(
     GraphicsLayer& layer, const Enemy& enemy, double screenX, double screenY, double scale, double nowMs);
 void drawCapturedShip(GraphicsLayer& layer, const CapturedShip& ship, double screenX, double screenY, double scale,

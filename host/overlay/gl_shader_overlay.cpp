@@ -412,11 +412,11 @@ void GlShaderOverlay::runVector(
     m_lastDecay = phosphorDecay(dt);
     bindTarget(current.framebuffer, { 0, 0, pictureWidth, pictureHeight });
     bindTexture(kScratchUnit, previous.texture);
-    const GLfloat flicker = compositeFlicker(nowSec);
+    const GLfloat flicker = m_reduceFlashing ? 1.0f : compositeFlicker(nowSec);
     for (const Program* program : { m_light ? &gl.compositeLight : &gl.composite, &gl.compositeFocused }) {
         glUseProgram(program->name);
         glUniform2f(program->resolution, toFloat(pictureWidth), toFloat(pictureHeight));
-        glUniform1f(program->time, toFloat(nowSec));
+        glUniform1f(program->time, toFloat(noiseTime(nowSec, m_reduceFlashing)));
         glUniform1f(program->decay, toFloat(m_lastDecay));
         glUniform1f(program->flicker, flicker);
         if (program == &gl.compositeFocused)
@@ -454,9 +454,9 @@ void GlShaderOverlay::runCrt(
     setFiltering(frameTexture, GL_NEAREST);
     glUseProgram(gl.crt.name);
     glUniform2f(gl.crt.resolution, toFloat(width), toFloat(height));
-    glUniform1f(gl.crt.time, toFloat(nowSec));
+    glUniform1f(gl.crt.time, toFloat(noiseTime(nowSec, m_reduceFlashing)));
     glUniform2f(gl.crt.origin, toFloat(origin.x), toFloat(origin.y));
-    const CrtTimeTerms terms = crtTimeTerms(nowSec);
+    const CrtTimeTerms terms = crtTimeTerms(nowSec, m_reduceFlashing);
     glUniform4f(gl.crt.timeTerms, terms.jitterSeed, terms.field, terms.bandDrift, terms.flicker);
     drawArrays(GL_TRIANGLE_STRIP, kQuadFirst, kQuadCount);
     passDone("crt");

@@ -82,6 +82,11 @@ public:
     // Called once when the automatic level turns light by itself, so the host can remember it for the next run.
     std::function<void()> onTurnedLight;
 
+    // For players who asked for less flashing: the noise, jitter and interlace change three times a second at most
+    // and the flicker stops (see crtTimeTerms); the picture is otherwise the same. From the next frame.
+    void setReduceFlashing(bool on) { m_reduceFlashing = on; }
+    bool reduceFlashing() const { return m_reduceFlashing; }
+
     // The share of the previous picture the last vector frame kept (1 before the first frame).
     double lastPhosphorDecay() const { return m_lastDecay; }
 
@@ -126,6 +131,7 @@ private:
     double m_lastDecay = 1.0;
     OverlayQuality m_qualitySetting = OverlayQuality::Automatic;
     bool m_light = false; // the light level is drawn
+    bool m_reduceFlashing = false; // noise held and flicker stopped
     bool m_warming = false; // warm() is drawing: every pass is cut down to one pixel
     SlowFrameWatch m_paceWatch;
     std::function<void(const char*)> m_passObserver;

@@ -495,11 +495,13 @@ float compositeFlicker(double timeSec)
     return static_cast<float>(1.0 + std::sin(t * 8.3) * 0.008 + std::sin(t * 17.1) * 0.004);
 }
 
-CrtTimeTerms crtTimeTerms(double timeSec)
+CrtTimeTerms crtTimeTerms(double timeSec, bool reduceFlashing)
 {
     // In the shaders' own 32-bit arithmetic, so the jitter's hash, which magnifies every last bit, sees the seed
     // it would have worked out itself.
     const auto t = static_cast<float>(timeSec);
+    if (reduceFlashing)
+        return { std::floor(t * static_cast<float>(REDUCED_NOISE_RATE)) * 7.13f, 0.0f, t * 0.08f, 0.0f };
     const double flicker = std::sin(t * 13.7) * 0.5 + std::sin(t * 7.3) * 0.3 + std::sin(t * 23.1) * 0.2;
     return {
         std::floor(t * 12.0f) * 7.13f,
@@ -507,6 +509,11 @@ CrtTimeTerms crtTimeTerms(double timeSec)
         t * 0.08f,
         static_cast<float>(flicker * 0.08),
     };
+}
+
+double noiseTime(double timeSec, bool reduceFlashing)
+{
+    return reduceFlashing ? std::floor(timeSec * REDUCED_NOISE_RATE) / REDUCED_NOISE_RATE : timeSec;
 }
 
 double focusDiscRadius()

@@ -36,7 +36,13 @@ struct CrtTimeTerms
     float bandDrift; // T x 0.08
     float flicker; // (sin(T x 13.7) x 0.5 + sin(T x 7.3) x 0.3 + sin(T x 23.1) x 0.2) x 0.08
 };
-CrtTimeTerms crtTimeTerms(double timeSec);
+// With reduceFlashing the display's noise and jitter are renewed three times a second instead of at every frame
+// or 12 times a second, the interlace fields stop swapping and the mains flicker stops; the rolling band drifts on.
+CrtTimeTerms crtTimeTerms(double timeSec, bool reduceFlashing = false);
+// The time the programs' noise is drawn from: the time itself, or held for a third of a second while flashing is
+// reduced, so the grain still looks alive without changing every frame.
+double noiseTime(double timeSec, bool reduceFlashing);
+inline constexpr double REDUCED_NOISE_RATE = 3; // renewals a second while flashing is reduced
 
 // The focus disc: where the composite's defocus radius (6 |q - 0.5|^2) stays under 0.3, on the curved position q.
 // Its radius in image coordinates before the curvature (uv - 0.5), so that a polygon inside it can be drawn with

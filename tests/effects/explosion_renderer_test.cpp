@@ -465,6 +465,53 @@ INSTANTIATE_TEST_SUITE_P(Ages, CrtStages,
         CrtStageCase { "Stage2End", 249, 23.75, 10, 0.45f }),
     CaseName());
 
+struct ReducedCase
+{
+    std::string name;
+    bool crt;
+    double elapsedMs;
+    float alpha; // with flashing reduced
+};
+
+class ReducedFlashing : public testing::TestWithParam<ReducedCase>
+{
+};
+
+// The bright first frames of a burst are what flashes; the rest of its life is drawn as before.
+TEST_P(ReducedFlashing, ABurstNeverDrawsBrighterThanHalfButKeepsItsShape)
+{
+    const ReducedCase& c = GetParam();
+    const auto draw = [&c](bool reduce) {
+        SeededRandom random(5);
+        ExplosionRenderer renderer(random);
+        renderer.crtMode = c.crt;
+        renderer.spawn(200, 300, 0xFF2244, 8);
+        renderer.update(c.elapsedMs);
+        renderer.reduceFlashing = reduce;
+        RecordingLayer layer;
+        renderer.draw(layer);
+        return strokesOf(layer);
+    };
+    const auto plain = draw(false);
+    const auto reduced = draw(true);
+    ASSERT_EQ(reduced.size(), 1u);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_NEAR(reduced[0].alpha, c.alpha, 1e-6);
+    EXPECT_EQ(reduced[0].color, plain[0].color);
+    EXPECT_EQ(reduced[0].width, plain[0].width);
+    ASSERT_EQ(reduced[0].lines.size(), plain[0].lines.size());
+    for (std::size_t i = 0; i < plain[0].lines.size(); ++i) {
+        EXPECT_EQ(reduced[0].lines[i].x1, plain[0].lines[i].x1);
+        EXPECT_EQ(reduced[0].lines[i].y2, plain[0].lines[i].y2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, ReducedFlashing,
+    testing::Values(ReducedCase { "VectorStart", false, 0, 0.5f }, ReducedCase { "VectorHalf", false, 450, 0.25f },
+        ReducedCase { "CrtStage0", true, 0, 0.5f }, ReducedCase { "CrtStage1", true, 100, 0.5f },
+        ReducedCase { "CrtStage2", true, 200, 0.45f }),
+    CaseName());
+
 TEST(CrtDraw, AtStageZeroEachDashReachesPastTheCentre)
 {
     SeededRandom random(1);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built program into a scratch DESTDIR as a distribution would, validates its desktop file and
-# metainfo, builds the .deb, checks what it holds and declares, and runs the program from an unpacked copy.
+# metainfo, builds the .deb, checks what it holds and declares, holds it to lintian (no error, no warning), and runs
+# the program from an unpacked copy.
 #     package_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -11,11 +12,11 @@ fail() { echo "package test: $*" >&2; exit 1; }
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr > "$work/install.txt"
 root="$work/root/usr"
-[ -x "$root/bin/zenoblast" ] || fail "no program installed"
+[ -x "$root/games/zenoblast" ] || fail "no program installed"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
-[ -s "$root/share/man/man6/zenoblast.6" ] || fail "no manual page"
-for size in 16 32 48 128 256 512; do
+[ -s "$root/share/man/man6/zenoblast.6.gz" ] || fail "no manual page"
+for size in 16 24 32 48 64 128 256 512; do
     [ -s "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" ] || fail "no ${size} px icon"
 done
 
@@ -23,8 +24,9 @@ done
     || { cat "$work/cpack.txt"; fail "cpack"; }
 deb="$(ls "$work"/deb/*.deb)"
 dpkg-deb -c "$deb" > "$work/contents.txt"
-for path in ./usr/bin/zenoblast "./usr/share/applications/$app_id.desktop" \
-    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6 \
+for path in ./usr/games/zenoblast "./usr/share/applications/$app_id.desktop" \
+    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6.gz \
+    ./usr/share/doc/zenoblast/copyright ./usr/share/doc/zenoblast/changelog.gz \
     "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
     grep -q " $path\$" "$work/contents.txt" || fail "the package lacks $path"
 done
@@ -33,7 +35,14 @@ for dependency in libqt6widgets6 libc6 qt6-qpa-plugins libsdl2-2.0-0 fonts-dejav
     [[ "$depends" == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
 done
 
+command -v lintian > /dev/null || fail "lintian is missing (scripts/install.sh installs it)"
+# Debian's own check of a package; its errors (E:) and warnings (W:) fail the test, its notes do not.
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian.txt"; then
+    fail "lintian reports errors or warnings"
+fi
+
 dpkg-deb -x "$deb" "$work/unpacked"
-version="$("$work/unpacked/usr/bin/zenoblast" --version)"
+version="$("$work/unpacked/usr/games/zenoblast" --version)"
 [ "$version" = "zenoblast 0.1.0" ] || fail "the unpacked program says: $version"
 echo "package test: $(basename "$deb") holds $(wc -l < "$work/contents.txt") entries; Depends: $depends"

@@ -461,6 +461,21 @@ INSTANTIATE_TEST_SUITE_P(Times, DemoLabel,
         BlinkCase { "NextPeriodDark", 1000 + 500 * std::numbers::pi, false }),
     test::CaseName {});
 
+TEST_F(HudTest, WithFlashingReducedTheDemoLabelAndTheExtraShipLineStayLit)
+{
+    hud->reduceFlashing = true;
+    hud->showDemoLabel(true);
+    hud->showExtraLife();
+    for (int frame = 0; frame < 90; ++frame) { // 1.5 s: a whole blink period of each
+        clock.advance(16.667);
+        update(0.016667);
+        EXPECT_EQ(hud->demoText.text, "DEMO") << "frame " << frame;
+        if (hud->_extraLifeTimer > 0) {
+            EXPECT_EQ(hud->extraLifeText.alpha, 1.0f) << "frame " << frame;
+        }
+    }
+}
+
 // ---- Game over ----
 
 GameStats sampleStats()

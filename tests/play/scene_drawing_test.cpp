@@ -1,3 +1,4 @@
+#include "game/core/ship_colors.h"
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 #include "game/play/scene_drawing.h"
@@ -360,6 +361,31 @@ TEST(SceneDrawingObjects, DamagedEnemyGoesThroughTheGlitch)
     drawing.drawObjects(view, mask, lines);
     EXPECT_EQ(seenLevel, 1);
     EXPECT_EQ(strokes(lines), 0);
+}
+
+TEST(SceneDrawingObjects, WithFlashingReducedAHitShipKeepsItsColourAndItsGlitchSlowsToAThird)
+{
+    SeededRandom random(1);
+    std::vector<Enemy> enemies = { holdingEnemy(random, EnemyType::Boss, 300, 200, 12) };
+    ASSERT_TRUE(enemies[0].hit()); // survives, flashing white for a moment
+    ASSERT_GT(enemies[0].hitFlashTimer, 0);
+    SceneView view;
+    view.enemies = enemies;
+    view.nowMs = 900;
+    for (const bool reduce : { false, true }) {
+        view.reduceFlashing = reduce;
+        double seenMs = -1;
+        SceneDrawing drawing;
+        drawing.damageGlitch = [&](std::vector<ScreenSegment>&, int, double nowMs) { seenMs = nowMs; };
+        test::RecordingLayer mask, lines;
+        drawing.drawObjects(view, mask, lines);
+        EXPECT_DOUBLE_EQ(seenMs, reduce ? 300 : 900);
+        int white = 0;
+        for (const auto& call : lines.calls)
+            if (call.op == "lineStyle")
+                white += static_cast<Color>(call.args[1]) == HIT_FLASH_COLOR;
+        EXPECT_EQ(white > 0, !reduce) << (reduce ? "reduced" : "plain");
+    }
 }
 
 // ---- Starfield ----

@@ -3,7 +3,11 @@
 #include "runner/input_script.h"
 #include "tests/support/case_name.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+#include <string>
 #include <vector>
 
 namespace zb {
@@ -214,6 +218,27 @@ TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
     std::string error;
     EXPECT_FALSE(parseInputScript("1 down Tab\n", &error));
     EXPECT_NE(error.find("got \"1 down Tab\""), std::string::npos) << error;
+}
+
+// The manual page is written by hand: every option --help names, and the gamepads, must be in it too.
+TEST(CommandLine, TheManualPageNamesEveryOptionOfTheUsage)
+{
+    std::ifstream file(std::string(ZB_SOURCE_DIR) + "/packaging/linux/zenoblast.6");
+    ASSERT_TRUE(file) << "no manual page";
+    std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // roff escapes its hyphens.
+    for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+        page.erase(at, 1);
+    const std::string usage = usageText();
+    const std::regex option("--[a-z][a-z-]*");
+    int options = 0;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it) {
+        ++options;
+        EXPECT_NE(page.find(it->str()), std::string::npos) << it->str() << " is missing from the manual page";
+    }
+    EXPECT_GE(options, 16);
+    for (const char* section : { ".SH KEYS", ".SH GAMEPADS", ".SH FILES" })
+        EXPECT_NE(page.find(section), std::string::npos) << section;
 }
 
 } // namespace

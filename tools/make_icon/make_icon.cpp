@@ -1,7 +1,9 @@
 // Writes the program's icon: the player's fighter from its wireframe model, in glowing strokes on a dark rounded
-// tile, as 1024 x 1024 PNG. With --sizes DIR SOURCE.png it instead scales the committed icon to the sizes the
-// desktop's icon theme asks for (DIR/NxN.png); with --favicon it writes the page's favicon.ico, the icon at the
-// small sizes a browser's tab, bookmark and address bar use.
+// tile, as 1024 x 1024 PNG. With --sizes DIR SOURCE.png it instead writes the sizes the desktop's icon theme asks
+// for (DIR/NxN.png): from 48 px up the committed icon scaled down; at 16, 24 and 32 px, where the wireframe's thin
+// lines would blur into a blot, a simpler picture drawn for the size: the fighter as a solid arrowhead on the tile.
+// With --favicon it writes the page's favicon.ico, the icon at the small sizes a browser's tab, bookmark and address
+// bar use.
 //
 //     make_icon OUTPUT.png
 //     make_icon --sizes DIR SOURCE.png
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kSize = 1024; // px
 constexpr std::array<int, 8> kThemeSizes { 16, 24, 32, 48, 64, 128, 256, 512 };
+constexpr int kLargestSmallIcon = 32; // px; sizes up to this one are drawn for their size, not scaled
 
 struct Canvas
 {
@@ -124,6 +127,61 @@ int writeIcon(const char* path)
     return 0;
 }
 
+// The small icon: the tile filling the square, and on it the fighter's outline (nose, wings, tail notch) as one
+// solid shape in the large icon's red, with the cockpit's dark slot from 24 px up. Drawn at 4 x 4 samples a pixel, so
+// its edges are smooth without the blur of a scaled-down picture.
+std::vector<unsigned char> smallIcon(int size)
+{
+    constexpr int kSamples = 4;
+    struct Point
+    {
+        double x, y; // fractions of the icon's side
+    };
+    constexpr std::array<Point, 6> kArrow { { { 0.5, 0.13 }, { 0.87, 0.78 }, { 0.62, 0.66 }, { 0.5, 0.80 },
+        { 0.38, 0.66 }, { 0.13, 0.78 } } };
+    const auto inside = [](const auto& polygon, double x, double y) {
+        bool in = false;
+        for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+            const Point a = polygon[i], b = polygon[j];
+            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+                in = !in;
+        }
+        return in;
+    };
+    const double radius = 0.2; // of the side
+    const double margin = size <= 16 ? 0.0 : 1.0 / size;
+    std::vector<unsigned char> out(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            std::array<double, 3> colour {};
+            double tile = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double u = (x + (sx + 0.5) / kSamples) / size;
+                    const double v = (y + (sy + 0.5) / kSamples) / size;
+                    const double qx = std::max(std::abs(u - 0.5) - (0.5 - margin - radius), 0.0);
+                    const double qy = std::max(std::abs(v - 0.5) - (0.5 - margin - radius), 0.0);
+                    if (std::hypot(qx, qy) > radius)
+                        continue;
+                    tile += 1;
+                    std::array<double, 3> c { 0.02, 0.03, 0.06 };
+                    // The cockpit's dark slot, as the large icon's hollow hull shows it, where there is room for it.
+                    const bool cockpit = size >= 24 && std::abs(u - 0.5) < 0.045 && v > 0.36 && v < 0.64;
+                    if (inside(kArrow, u, v) && !cockpit)
+                        c = { 0.9, 0.33, 0.4 };
+                    for (int i = 0; i < 3; ++i)
+                        colour[static_cast<std::size_t>(i)] += c[static_cast<std::size_t>(i)];
+                }
+            unsigned char* o = &out[(static_cast<std::size_t>(y) * size + x) * 4];
+            for (int i = 0; i < 3; ++i) {
+                const double average = tile > 0 ? colour[static_cast<std::size_t>(i)] / tile : 0.0;
+                o[i] = static_cast<unsigned char>(std::lround(std::clamp(average, 0.0, 1.0) * 255.0));
+            }
+            o[3] = static_cast<unsigned char>(std::lround(tile / (kSamples * kSamples) * 255.0));
+        }
+    return out;
+}
+
 int writeSizes(const std::string& dir, const char* source)
 {
     int w = 0, h = 0, channels = 0;
@@ -135,7 +193,10 @@ int writeSizes(const std::string& dir, const char* source)
     int status = 0;
     for (const int size : kThemeSizes) {
         std::vector<unsigned char> scaled(static_cast<std::size_t>(size) * size * 4);
-        stbir_resize_uint8_srgb(pixels, w, h, 0, scaled.data(), size, size, 0, 4, 3, 0);
+        if (size <= kLargestSmallIcon)
+            scaled = smallIcon(size);
+        else
+            stbir_resize_uint8_srgb(pixels, w, h, 0, scaled.data(), size, size, 0, 4, 3, 0);
         const std::string path = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
         if (!stbi_write_png(path.c_str(), size, size, 4, scaled.data(), size * 4)) {
             std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());

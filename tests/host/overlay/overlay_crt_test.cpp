@@ -1,7 +1,9 @@
+#include "host/overlay/overlay_programs.h"
 #include "tests/host/overlay/overlay_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace zb::test {
 namespace {
@@ -19,6 +21,34 @@ protected:
         start("crt");
     }
 };
+
+// Over one second of frames at 60 Hz: what changes with time, and how often, with and without reduced flashing.
+TEST(CrtTimeTerms, WithFlashingReducedNoiseAndJitterChangeThreeTimesASecondAndNothingFlickers)
+{
+    for (const bool reduce : { false, true }) {
+        std::set<float> seeds;
+        std::set<float> fields;
+        std::set<double> noiseTimes;
+        float flickerSwing = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            const double t = 100.0 + frame / 60.0;
+            const CrtTimeTerms terms = crtTimeTerms(t, reduce);
+            seeds.insert(terms.jitterSeed);
+            fields.insert(terms.field);
+            noiseTimes.insert(noiseTime(t, reduce));
+            flickerSwing = std::max(flickerSwing, std::abs(terms.flicker));
+            EXPECT_FLOAT_EQ(terms.bandDrift, static_cast<float>(t) * 0.08f) << "the band drifts on either way";
+        }
+        SCOPED_TRACE(reduce ? "reduced" : "plain");
+        EXPECT_EQ(seeds.size(), reduce ? 3u : 12u);
+        EXPECT_EQ(fields.size(), reduce ? 1u : 2u);
+        EXPECT_EQ(noiseTimes.size(), reduce ? 3u : 60u);
+        if (reduce)
+            EXPECT_EQ(flickerSwing, 0.0f);
+        else
+            EXPECT_GT(flickerSwing, 0.01f);
+    }
+}
 
 // Near the middle of the tube, where the curvature stretches the picture by less than a tenth of a pixel over
 // the rows looked at. Green alone is compared: the convergence error mixes unmasked red and blue back in.
