@@ -1,5 +1,7 @@
 #include "game/core/glow.h"
 
+#include "game/core/portable_math.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -59,7 +61,7 @@ void fillBlackDisc(GraphicsLayer& layer, double x, double y, double r)
     // 33 points from angle 0: the last repeats the first.
     for (int k = 0; k <= 32; ++k) {
         const double theta = k / 32.0 * 2.0 * std::numbers::pi;
-        const float px = f(x + r * std::cos(theta)), py = f(y + r * std::sin(theta));
+        const float px = f(x + r * pm::cos(theta)), py = f(y + r * pm::sin(theta));
         if (k == 0)
             layer.moveTo(px, py);
         else
@@ -74,8 +76,8 @@ void transformModel(
 {
     out.clear();
     out.reserve(edges.size());
-    const double cosA = std::cos(angle);
-    const double sinA = std::sin(angle);
+    const double cosA = pm::cos(angle);
+    const double sinA = pm::sin(angle);
     for (const Segment3& edge : edges) {
         double fx = edge.from[0], fy = edge.from[1];
         double tx = edge.to[0], ty = edge.to[1];
