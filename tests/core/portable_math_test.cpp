@@ -47,7 +47,10 @@ public:
     // A magnitude spread evenly over the binary exponents from 2^lo to 2^hi, with a random sign.
     double logUniform(int lo, int hi)
     {
-        const double m = std::ldexp(1 + unit(), static_cast<int>(uniform(lo, hi)));
+        // One draw a statement: the order in which a call's arguments are evaluated differs between compilers.
+        const double mantissa = 1 + unit();
+        const int exponent = static_cast<int>(uniform(lo, hi));
+        const double m = std::ldexp(mantissa, exponent);
         return next() & 1 ? -m : m;
     }
 
@@ -201,13 +204,16 @@ TEST(PortableMath, Atan2IsWithinOneUlpOfTheLibrary)
         const double t = a.uniform(-PI, PI);
         points.emplace_back(std::sin(t), std::cos(t));
     }
-    for (int i = 0; i < 20000; ++i) // magnitudes from tiny to huge, in every quadrant
-        points.emplace_back(a.logUniform(-1000, 1000), a.logUniform(-1000, 1000));
+    for (int i = 0; i < 20000; ++i) { // magnitudes from tiny to huge, in every quadrant
+        const double y = a.logUniform(-1000, 1000);
+        points.emplace_back(y, a.logUniform(-1000, 1000));
+    }
     for (int i = 0; i < 20000; ++i) { // near the diagonals and the axes, where the reduction changes eighths
         const double x = a.logUniform(-10, 10);
         points.emplace_back(x * (1 + a.uniform(-1e-3, 1e-3)), x);
         points.emplace_back(x * a.uniform(0, 0.2), x);
-        points.emplace_back(x * std::round(a.uniform(0, 8)) / 8 * (1 + a.uniform(-1e-9, 1e-9)), x);
+        const double eighths = std::round(a.uniform(0, 8)) / 8;
+        points.emplace_back(x * eighths * (1 + a.uniform(-1e-9, 1e-9)), x);
     }
     std::uint64_t maxUlps = 0;
     std::size_t differing = 0;
@@ -241,7 +247,7 @@ TEST(PortableMath, ResultsAreTheSameBitsInEveryBuild)
         mix(pm::atan2(x, 0.75));
         mix(pm::atan2(-0.5, x));
     }
-    EXPECT_EQ(h, 6921778008171513301ULL);
+    EXPECT_EQ(h, 5513313567332515648ULL);
 }
 
 } // namespace
