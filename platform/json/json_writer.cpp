@@ -162,9 +162,9 @@ JsonWriter& JsonWriter::value(double number)
     if (!std::isfinite(number))
         return null();
     beforeValue();
-    char buffer[32];
     // Shortest text that reads back as the same double.
 #ifdef __cpp_lib_to_chars
+    char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     m_out.append(buffer, result.ptr);
 #else
