@@ -67,25 +67,33 @@ constexpr std::array<double, 22> INVERSE_FACTORIALS = [] {
     return f;
 }();
 
-constexpr double F(std::size_t n)
+// The series sum c[0] + z (c[1] + z (c[2] + ...)), innermost first.
+template <std::size_t N> double horner(const std::array<double, N>& c, double z)
 {
-    return INVERSE_FACTORIALS[n];
+    double sum = c[N - 1];
+    for (std::size_t i = N - 1; i-- > 0;)
+        sum = c[i] + z * sum;
+    return sum;
 }
+
+// Every other inverse factorial from 1/first!, with alternating signs from `sign` on: the series of
+// (sin r - r) / r^3 and of (cos r - 1 + r^2/2) / r^4 in z = r^2.
+template <std::size_t N> constexpr std::array<double, N> alternatingInverseFactorials(std::size_t first, double sign)
+{
+    std::array<double, N> c {};
+    for (std::size_t i = 0; i < N; ++i, sign = -sign)
+        c[i] = sign * INVERSE_FACTORIALS[first + 2 * i];
+    return c;
+}
+constexpr std::array<double, 10> SIN_SERIES = alternatingInverseFactorials<10>(3, -1); // -1/3!, 1/5!, ... 1/21!
+constexpr std::array<double, 9> COS_SERIES = alternatingInverseFactorials<9>(4, 1); // 1/4!, -1/6!, ... 1/20!
 
 // sin(h + l) for |h| <= about pi/4, l a correction below h's last bit.
 double sinKernel(double h, double l)
 {
     const double z = h * h;
-    const double series = -F(3)
-        + z
-            * (F(5)
-                + z
-                    * (-F(7)
-                        + z
-                            * (F(9)
-                                + z * (-F(11) + z * (F(13) + z * (-F(15) + z * (F(17) + z * (-F(19) + z * F(21)))))))));
     // The leading h is exact; everything after it is a tenth of it at most, so its rounding errors stay small.
-    return h + ((h * z) * series + l * (1 - 0.5 * z));
+    return h + ((h * z) * horner(SIN_SERIES, z) + l * (1 - 0.5 * z));
 }
 
 // cos(h + l) for |h| <= about pi/4.
@@ -97,15 +105,7 @@ double cosKernel(double h, double l)
     // What 1 - h^2/2 lost in rounding, with the rounding of h^2 itself, carried into the small terms.
     const double lost = ((1 - w) - half) - 0.5 * z.lo;
     const double zz = z.hi * z.hi;
-    const double series = F(4)
-        + z.hi
-            * (-F(6)
-                + z.hi
-                    * (F(8)
-                        + z.hi
-                            * (-F(10)
-                                + z.hi * (F(12) + z.hi * (-F(14) + z.hi * (F(16) + z.hi * (-F(18) + z.hi * F(20))))))));
-    return w + (lost + (zz * series - h * l));
+    return w + (lost + (zz * horner(COS_SERIES, z.hi) - h * l));
 }
 
 struct Reduced
@@ -226,6 +226,14 @@ constexpr std::array<Pair, 9> ATAN_EIGHTHS = { {
     { 0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55 },
 } };
 
+// (atan u - u) / u^3 as a series in z = u^2: -1/3, 1/5, ... 1/17.
+constexpr std::array<double, 8> ATAN_SERIES = [] {
+    std::array<double, 8> c {};
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = (i % 2 == 0 ? -1.0 : 1.0) / static_cast<double>(2 * i + 3);
+    return c;
+}();
+
 // atan(t + tl) for 0 <= t <= 1, as a pair. atan(t) = atan(c) + atan(u) with c the nearest eighth and
 // u = (t - c) / (1 + t c), |u| <= 1/16, where the Taylor series needs eight terms.
 Pair atanKernel(double t, double tl)
@@ -240,10 +248,7 @@ Pair atanKernel(double t, double tl)
     const Pair ud = twoProduct(u, d.hi);
     const double ul = (((n - ud.hi) - ud.lo) + tl - u * dl) / d.hi;
     const double z = u * u;
-    const double series = -1.0 / 3
-        + z
-            * (1.0 / 5
-                + z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15 + z * (1.0 / 17)))))));
+    const double series = horner(ATAN_SERIES, z);
     const Pair s = fastTwoSum(ATAN_EIGHTHS[k].hi, u);
     return { s.hi, s.lo + (ATAN_EIGHTHS[k].lo + (ul + (u * z) * series)) };
 }
