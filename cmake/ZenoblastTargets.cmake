@@ -17,6 +17,13 @@ elseif(ZB_SANITIZE)
     target_link_options(zb_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The game's rules compute in floating point and must give the same bits in every build, so a replay plays out the
+# same natively and in the browser: no fused multiply-add where the source writes a multiply and an add (compilers
+# contract them by default where the target has the instruction, and WebAssembly has none). zb_core links this
+# publicly, so every target that compiles game code, the inline functions of its headers included, gets it.
+add_library(zb_portable_floats INTERFACE)
+target_compile_options(zb_portable_floats INTERFACE -ffp-contract=off)
+
 # zb_add_library(NAME SOURCES ... [DEPS ...])
 # One static library per folder; its headers are included as "folder/header.h" from the repository root.
 function(zb_add_library name)

@@ -1,5 +1,8 @@
 #include "game/core/glow.h"
 
+#include "game/core/portable_math.h"
+
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -9,6 +12,28 @@ namespace {
 float f(double v)
 {
     return static_cast<float>(v);
+}
+
+// The 33 points of a disc's outline on the unit circle, from angle 0: the last repeats the first. Worked out once,
+// since every ship's mask disc of every frame has the same ones.
+struct UnitCircle
+{
+    std::array<double, 33> x;
+    std::array<double, 33> y;
+};
+
+const UnitCircle& discOutline()
+{
+    static const UnitCircle circle = [] {
+        UnitCircle c {};
+        for (std::size_t k = 0; k < c.x.size(); ++k) {
+            const double theta = static_cast<double>(k) / 32.0 * 2.0 * std::numbers::pi;
+            c.x[k] = pm::cos(theta);
+            c.y[k] = pm::sin(theta);
+        }
+        return c;
+    }();
+    return circle;
 }
 
 } // namespace
@@ -56,10 +81,9 @@ void fillBlackDisc(GraphicsLayer& layer, double x, double y, double r)
 {
     layer.fillStyle(0x000000, 1.0f);
     layer.beginPath();
-    // 33 points from angle 0: the last repeats the first.
-    for (int k = 0; k <= 32; ++k) {
-        const double theta = k / 32.0 * 2.0 * std::numbers::pi;
-        const float px = f(x + r * std::cos(theta)), py = f(y + r * std::sin(theta));
+    const UnitCircle& unit = discOutline();
+    for (std::size_t k = 0; k < unit.x.size(); ++k) {
+        const float px = f(x + r * unit.x[k]), py = f(y + r * unit.y[k]);
         if (k == 0)
             layer.moveTo(px, py);
         else
@@ -74,8 +98,9 @@ void transformModel(
 {
     out.clear();
     out.reserve(edges.size());
-    const double cosA = std::cos(angle);
-    const double sinA = std::sin(angle);
+    // Most models are drawn unrotated: no sine or cosine for them.
+    const double cosA = angle != 0.0 ? pm::cos(angle) : 1.0;
+    const double sinA = angle != 0.0 ? pm::sin(angle) : 0.0;
     for (const Segment3& edge : edges) {
         double fx = edge.from[0], fy = edge.from[1];
         double tx = edge.to[0], ty = edge.to[1];

@@ -1,6 +1,7 @@
 #include "game/enemies/captured_ship.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/path.h"
 
@@ -76,12 +77,12 @@ void CapturedShip::updateCapturing(double dt)
         x = captureStartX + (bx - captureStartX) * smoothstep(u);
         y = captureStartY;
         z = 0;
-        rotation = std::sin(2 * PI * u) * 0.3;
+        rotation = pm::sin(2 * PI * u) * 0.3;
         return;
     }
     // An accelerating, spinning climb; the spin stops at once on attaching, which reads as a snap into place.
     const double u = (captureT - 0.2) / 0.8;
-    x = bx + std::sin(4 * PI * u) * 6 * (1 - u);
+    x = bx + pm::sin(4 * PI * u) * 6 * (1 - u);
     y = captureStartY + (by - captureStartY) * u * u;
     z = boss->z * u * u;
     rotation = u * 6 * PI * (1.2 - 0.4 * u);

@@ -1,6 +1,7 @@
 #include "game/enemies/challenge_stages.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 #include "game/enemies/wave_table.h"
 
 #include <cassert>
@@ -19,7 +20,7 @@ struct Sweep
 
     Point3 at(double t) const
     {
-        const double sag = std::sin(PI * t);
+        const double sag = pm::sin(PI * t);
         return { lerp(fromX, toX, t), 120 + offset + sag * 200, K.FORMATION_Z - 15 * sag };
     }
 };
@@ -37,7 +38,7 @@ struct Plunge
         }
         if (t < 0.65) {
             const double u = (t - 0.35) / 0.3;
-            const double bulge = std::sin(PI * u);
+            const double bulge = pm::sin(PI * u);
             return { K.CENTER_X + side * (reach + bulge * 120), yLow + bulge * 30, lerp(-8, 5, u) };
         }
         const double u = (t - 0.65) / 0.35;
@@ -53,8 +54,8 @@ struct Wave
     Point3 at(double t) const
     {
         const double a = 2 * PI * t;
-        return { lerp(-40, K.WIDTH + 40, t), K.CENTER_Y - 30 + std::sin(2 * a) * (100 + offset),
-            K.FORMATION_Z + std::sin(a) * 12 };
+        return { lerp(-40, K.WIDTH + 40, t), K.CENTER_Y - 30 + pm::sin(2 * a) * (100 + offset),
+            K.FORMATION_Z + pm::sin(a) * 12 };
     }
 };
 
@@ -64,8 +65,8 @@ struct WeaveDown
 
     Point3 at(double t) const
     {
-        return { K.CENTER_X + offset + std::sin(4 * PI * t) * 130, lerp(-60, K.CENTER_Y + 100, t),
-            K.FORMATION_Z - 10 * std::sin(2 * PI * t) };
+        return { K.CENTER_X + offset + pm::sin(4 * PI * t) * 130, lerp(-60, K.CENTER_Y + 100, t),
+            K.FORMATION_Z - 10 * pm::sin(2 * PI * t) };
     }
 };
 
@@ -75,7 +76,7 @@ struct Hump
 
     Point3 at(double t) const
     {
-        const double rise = std::sin(PI * t);
+        const double rise = pm::sin(PI * t);
         return { lerp(fromX, toX, t), K.CENTER_Y + 80 - rise * 280 + offset * (1 - t), K.FORMATION_Z - 18 * rise };
     }
 };
@@ -86,8 +87,8 @@ struct Descend
 
     Point3 at(double t) const
     {
-        return { K.CENTER_X + dx + std::sin(2 * PI * t) * 80, lerp(-60 - dy, K.CENTER_Y + 100, t),
-            K.FORMATION_Z - 10 * std::sin(PI * t) };
+        return { K.CENTER_X + dx + pm::sin(2 * PI * t) * 80, lerp(-60 - dy, K.CENTER_Y + 100, t),
+            K.FORMATION_Z - 10 * pm::sin(PI * t) };
     }
 };
 
@@ -97,8 +98,8 @@ struct Orbit
 
     static Point3 onEllipse(double angle)
     {
-        return { K.CENTER_X + std::cos(angle) * 200, K.CENTER_Y - 30 + std::sin(angle) * 160,
-            K.FORMATION_Z - 12 * std::sin(angle) };
+        return { K.CENTER_X + pm::cos(angle) * 200, K.CENTER_Y - 30 + pm::sin(angle) * 160,
+            K.FORMATION_Z - 12 * pm::sin(angle) };
     }
 
     Point3 at(double t) const

@@ -1,6 +1,7 @@
 #include "game/enemies/dive_paths.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 
 #include <cassert>
 #include <cmath>
@@ -28,7 +29,7 @@ struct Sweep
         }
         if (t < 0.65) {
             const double e = smoothstep((t - 0.35) / 0.3);
-            return { lerp(a, b, e), yb - std::sin(e * PI) * 50, lerp(-6, -3, e) };
+            return { lerp(a, b, e), yb - pm::sin(e * PI) * 50, lerp(-6, -3, e) };
         }
         const double e = smoothstep((t - 0.65) / 0.35);
         return { lerp(b, exitX, e), lerp(yb, K.CENTER_Y - 40, e), lerp(-3, z, e) };
@@ -49,7 +50,7 @@ struct Direct
         }
         if (t < 0.65) {
             const double e = smoothstep((t - 0.45) / 0.2);
-            return { lerp(px, jinkX, e), yb - std::sin(e * PI) * 30, lerp(-10, -5, e) };
+            return { lerp(px, jinkX, e), yb - pm::sin(e * PI) * 30, lerp(-10, -5, e) };
         }
         const double e = smoothstep((t - 0.65) / 0.35);
         return { lerp(jinkX, exitX, e), lerp(yb, K.CENTER_Y, e), lerp(-5, z, e) };
@@ -66,8 +67,8 @@ struct Weave
         const double yb = K.PLAYER_Y - 50;
         if (t < 0.6) {
             const double u = t / 0.6;
-            return { x0 + std::sin(3 * PI * u) * 110 * std::sin(PI * u), lerp(y0, yb, smoothstep(u)),
-                lerp(z, -6, std::sin(PI * u)) };
+            return { x0 + pm::sin(3 * PI * u) * 110 * pm::sin(PI * u), lerp(y0, yb, smoothstep(u)),
+                lerp(z, -6, pm::sin(PI * u)) };
         }
         const double e = smoothstep((t - 0.6) / 0.4);
         return { lerp(x0, exitX, e), lerp(yb, K.CENTER_Y - 20, e), z };
@@ -94,7 +95,7 @@ struct Loop
     Point3 onCircle(double i) const
     {
         const double h = startAngle + i * 2 * PI * side;
-        return { cx + std::cos(h) * RADIUS, cy + std::sin(h) * RADIUS, K.FORMATION_Z * (1 - std::sin(i * PI) * 1.2) };
+        return { cx + pm::cos(h) * RADIUS, cy + pm::sin(h) * RADIUS, K.FORMATION_Z * (1 - pm::sin(i * PI) * 1.2) };
     }
 
     Point3 at(double t) const
@@ -120,7 +121,7 @@ struct Spiral
             const double e = smoothstep(u);
             const double radius = (1 - e) * 140;
             const double angle = 4 * PI * u;
-            return { lerp(x0, px, 0.6 * e) + std::cos(angle) * radius, lerp(y0, yb, e), lerp(z, -8, std::sin(PI * u)) };
+            return { lerp(x0, px, 0.6 * e) + pm::cos(angle) * radius, lerp(y0, yb, e), lerp(z, -8, pm::sin(PI * u)) };
         }
         const double e = smoothstep((t - 0.7) / 0.3);
         return { lerp(lerp(x0, px, 0.6), exitX, e), lerp(yb, K.CENTER_Y - 20, e), z };
@@ -134,9 +135,9 @@ struct Swing
     Point3 at(double t) const
     {
         const double e = smoothstep(t);
-        const double dip = std::sin(PI * t);
-        return { lerp(x0, exitX, e) + std::sin(2 * PI * t) * 250 * (1 - 0.6 * t) * -side,
-            lerp(y0, K.PLAYER_Y - 50, dip), lerp(K.FORMATION_Z, -6, dip) };
+        const double dip = pm::sin(PI * t);
+        return { lerp(x0, exitX, e) + pm::sin(2 * PI * t) * 250 * (1 - 0.6 * t) * -side, lerp(y0, K.PLAYER_Y - 50, dip),
+            lerp(K.FORMATION_Z, -6, dip) };
     }
 };
 
@@ -182,7 +183,7 @@ struct Swerve
         }
         if (t < 0.65) {
             const double e = smoothstep((t - 0.35) / 0.3);
-            return { lerp(swerveX, crossX, e), yb - std::sin(e * PI) * 40, lerp(-8, -4, e) };
+            return { lerp(swerveX, crossX, e), yb - pm::sin(e * PI) * 40, lerp(-8, -4, e) };
         }
         const double e = smoothstep((t - 0.65) / 0.35);
         return { lerp(crossX, exitX, e), lerp(yb, K.CENTER_Y - 20, e), lerp(-4, z, e) };
@@ -206,7 +207,7 @@ struct GroupMember
         }
         if (t < 0.7) {
             const double e = smoothstep((t - 0.4) / 0.3);
-            return { lerp(a, b, e), yb - std::sin(e * PI) * 35, lerp(-6, -3, e) };
+            return { lerp(a, b, e), yb - pm::sin(e * PI) * 35, lerp(-6, -3, e) };
         }
         const double e = smoothstep((t - 0.7) / 0.3);
         return { lerp(b, exitX, e), lerp(yb, K.CENTER_Y - 40, e), lerp(-3, z, e) };
@@ -255,7 +256,7 @@ struct Tractor
         }
         if (t < 0.8) {
             const double u = (t - 0.3) / 0.5;
-            return { px + std::sin(2 * PI * u) * 8, yh + std::sin(3 * PI * u) * 4, -4 };
+            return { px + pm::sin(2 * PI * u) * 8, yh + pm::sin(3 * PI * u) * 4, -4 };
         }
         const double e = smoothstep((t - 0.8) / 0.2);
         return { lerp(px, x0, e), lerp(yh, y0, e), lerp(-4, K.FORMATION_Z, e) };
@@ -297,7 +298,7 @@ Path loopDive(double x0, double y0, double)
     const double side = diveSide(x0);
     const double cx = K.CENTER_X + 80 * side;
     const double cy = K.CENTER_Y + 40;
-    return Path::of(Loop { cx, cy, std::atan2(y0 - cy, x0 - cx), side, diveExitX(side) });
+    return Path::of(Loop { cx, cy, pm::atan2(y0 - cy, x0 - cx), side, diveExitX(side) });
 }
 
 Path spiralDive(double x0, double y0, double px)

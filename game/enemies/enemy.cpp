@@ -1,6 +1,7 @@
 #include "game/enemies/enemy.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 #include "game/core/ship_colors.h"
 #include "platform/base/random.h"
 
@@ -91,7 +92,7 @@ Color Enemy::color2(bool hitFlash) const
 
 double Enemy::phantomWave() const
 {
-    return std::sin(2.5 * phantomTimer);
+    return pm::sin(2.5 * phantomTimer);
 }
 
 bool Enemy::isTargetable() const

@@ -1,6 +1,7 @@
 #include "game/enemies/entrance_paths.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 
 #include <cmath>
 #include <numbers>
@@ -48,7 +49,7 @@ struct Spiral
         const double radius = (1 - e) * 180;
         // The turns follow the raw t, so the spiral keeps turning while its centre eases in.
         const double angle = t * 4 * PI * side;
-        return { lerp(x0, sx, e) + std::cos(angle) * radius, lerp(y0, sy, e) + std::sin(angle) * radius,
+        return { lerp(x0, sx, e) + pm::cos(angle) * radius, lerp(y0, sy, e) + pm::sin(angle) * radius,
             lerp(30, K.FORMATION_Z, e) };
     }
 };
@@ -61,8 +62,8 @@ struct Swoop
     {
         const double e = smoothstep(t);
         const double amplitude = (1 - e) * 160;
-        return { lerp(x0, sx, e) + std::sin(2 * PI * t) * amplitude * side,
-            lerp(-40, sy, e) + std::cos(2 * PI * t) * amplitude * 0.3, lerp(35, K.FORMATION_Z, e) };
+        return { lerp(x0, sx, e) + pm::sin(2 * PI * t) * amplitude * side,
+            lerp(-40, sy, e) + pm::cos(2 * PI * t) * amplitude * 0.3, lerp(35, K.FORMATION_Z, e) };
     }
 };
 
@@ -75,8 +76,8 @@ struct Corkscrew
         const double e = smoothstep(t);
         const double radius = (1 - e) * 120;
         const double angle = 6 * PI * t;
-        return { lerp(x0, sx, e) + std::cos(angle) * radius, lerp(-60, sy, e),
-            lerp(40, K.FORMATION_Z, e) + std::sin(angle) * radius * 0.05 };
+        return { lerp(x0, sx, e) + pm::cos(angle) * radius, lerp(-60, sy, e),
+            lerp(40, K.FORMATION_Z, e) + pm::sin(angle) * radius * 0.05 };
     }
 };
 
@@ -112,7 +113,7 @@ struct LoopUp
         if (t < 0.6) {
             const double u = (t - 0.3) / 0.3;
             const double a = u * PI;
-            return { xTurn - std::sin(a) * 100 * d, yLow - std::sin(a) * 60, lerp(-5, z, u) };
+            return { xTurn - pm::sin(a) * 100 * d, yLow - pm::sin(a) * 60, lerp(-5, z, u) };
         }
         const double e = smoothstep((t - 0.6) / 0.4);
         return { lerp(xTurn, sx, e), lerp(yLow, sy, e), z };
@@ -166,7 +167,7 @@ Path arcFromRight(double sx, double sy, double v)
 
 Path dropFromTop(double sx, double sy, double v)
 {
-    return Path::of(Drop { sx + std::sin(2.5 * v) * 120, sx, sy });
+    return Path::of(Drop { sx + pm::sin(2.5 * v) * 120, sx, sy });
 }
 
 Path spiralIn(double sx, double sy, double v)
@@ -183,7 +184,7 @@ Path swoopIn(double sx, double sy, double v)
 
 Path corkscrewIn(double sx, double sy, double v)
 {
-    return Path::of(Corkscrew { sx + std::sin(2 * v) * 80, sx, sy });
+    return Path::of(Corkscrew { sx + pm::sin(2 * v) * 80, sx, sy });
 }
 
 Path overheadArc(double sx, double sy, double v)
@@ -195,7 +196,7 @@ Path overheadArc(double sx, double sy, double v)
 
 Path loopUp(double sx, double sy, double v)
 {
-    const double x0 = sx + std::sin(3 * v) * 150;
+    const double x0 = sx + pm::sin(3 * v) * 150;
     const double d = x0 > sx ? 1.0 : -1.0;
     return Path::of(LoopUp { x0, d, K.CENTER_Y + 60, sx, sy });
 }

@@ -1,5 +1,7 @@
 #include "game/enemies/formation.h"
 
+#include "game/core/portable_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -34,8 +36,8 @@ Point3 Formation::getSlotPosition(int row, int col) const
 {
     const auto& k = GameConstants;
     constexpr double TAU = 2 * std::numbers::pi;
-    const double sway = std::sin(time * k.FORMATION_SWAY_SPEED * TAU) * k.FORMATION_SWAY_AMOUNT;
-    double breathe = 1 + std::sin(time * k.FORMATION_BREATHE_SPEED * TAU) * k.FORMATION_BREATHE_AMOUNT;
+    const double sway = pm::sin(time * k.FORMATION_SWAY_SPEED * TAU) * k.FORMATION_SWAY_AMOUNT;
+    double breathe = 1 + pm::sin(time * k.FORMATION_BREATHE_SPEED * TAU) * k.FORMATION_BREATHE_AMOUNT;
     if (crtMode) {
         // A low-resolution raster shows smooth breathing as shimmer; three steps read cleanly.
         const double e = breathe - 1;

@@ -1,6 +1,7 @@
 #include "game/front/title_scene.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 #include "game/core/registry_keys.h"
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
@@ -54,24 +55,24 @@ std::optional<long long> titleHighScore(const std::optional<std::string>& stored
 float titleLogoAlpha(double t)
 {
     const double fade = std::clamp((t - 0.3) * 1.5, 0.0, 1.0);
-    return static_cast<float>(fade * (0.85 + 0.15 * std::sin(2 * t)));
+    return static_cast<float>(fade * (0.85 + 0.15 * pm::sin(2 * t)));
 }
 
 Color titleLogoTint(double t)
 {
     const auto channel
         = [](double level) { return static_cast<Color>(std::clamp(std::floor(level * 255), 0.0, 255.0)); };
-    const Color r = channel(0.6 + 0.4 * std::sin(0.8 * t));
-    const Color g = channel(0.7 + 0.3 * std::sin(0.8 * t + 2));
-    const Color b = channel(0.9 + 0.1 * std::sin(0.8 * t + 4));
+    const Color r = channel(0.6 + 0.4 * pm::sin(0.8 * t));
+    const Color g = channel(0.7 + 0.3 * pm::sin(0.8 * t + 2));
+    const Color b = channel(0.9 + 0.1 * pm::sin(0.8 * t + 4));
     return (r << 16) | (g << 8) | b;
 }
 
 OrbiterPlacement placeOrbiter(const Orbiter& orbiter, double time)
 {
-    const double x = GameConstants.CENTER_X + std::cos(orbiter.angle) * orbiter.radius;
-    const double y = orbiter.y + 30 * std::sin(orbiter.angle);
-    const double z = 15 * std::sin(orbiter.angle);
+    const double x = GameConstants.CENTER_X + pm::cos(orbiter.angle) * orbiter.radius;
+    const double y = orbiter.y + 30 * pm::sin(orbiter.angle);
+    const double z = 15 * pm::sin(orbiter.angle);
     const ProjectedPoint p = project(x, y, z);
     return { p.x, p.y, p.scale * 1.4, orbiter.spin ? 3 * time : orbiter.angle * 0.5 };
 }
@@ -82,7 +83,7 @@ std::vector<TitleText> titleTexts(double t, std::optional<long long> highScore)
     if (t <= TitleScene::TEXTS_FROM_S)
         return texts;
     // Blinks with a period of 2 pi / 3.5 (about 1.8 s), lit about 60 % of it.
-    if (std::sin(3.5 * t) > -0.3)
+    if (pm::sin(3.5 * t) > -0.3)
         texts.push_back({ "PRESS FIRE", 560, 4, 1.2, kPromptColor });
     if (highScore && *highScore > 0)
         texts.push_back({ "HIGH SCORE " + std::to_string(*highScore), 240, 3, 1, kInfoColor });
@@ -341,10 +342,10 @@ void TitleScene::draw()
 void TitleScene::drawBackgroundFigure()
 {
     const double cx = GameConstants.CENTER_X;
-    const auto w = static_cast<float>(0.08 + 0.04 * std::sin(1.5 * _time));
+    const auto w = static_cast<float>(0.08 + 0.04 * pm::sin(1.5 * _time));
     const auto corner = [&](int a) {
         const double theta = a / 6.0 * 2 * kPi + kFigureTurnRate * _time;
-        return Point2 { cx + kFigureRadiusX * std::cos(theta), kFigureCentreY + kFigureRadiusY * std::sin(theta) };
+        return Point2 { cx + kFigureRadiusX * pm::cos(theta), kFigureCentreY + kFigureRadiusY * pm::sin(theta) };
     };
     for (int a = 0; a < 6; ++a) {
         const Point2 p = corner(a);
@@ -391,7 +392,7 @@ void TitleScene::drawFighter()
         if (s.c == 1)
             drawGlowLine(*gfx, s, c.PLAYER_WHITE);
 
-    const double flicker = 0.7 + 0.3 * std::sin(12 * _time);
+    const double flicker = 0.7 + 0.3 * pm::sin(12 * _time);
     const double flameTop = FIGHTER_Y + 9 * FIGHTER_SIZE;
     const double length = 8 * flicker;
     for (const double side : { -5.5, 5.5 }) {

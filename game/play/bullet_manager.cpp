@@ -1,5 +1,7 @@
 #include "game/play/bullet_manager.h"
 
+#include "game/core/portable_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -16,7 +18,7 @@ constexpr double BOMB_SPEED_FACTOR = 0.5;
 
 double aimedShotAngle(double x, double y, double targetX, double targetY)
 {
-    const double theta = std::atan2(targetY - y, targetX - x);
+    const double theta = pm::atan2(targetY - y, targetX - x);
     const double delta = theta - DOWN;
     if (delta > MAX_AIM_OFF_DOWN)
         return DOWN + MAX_AIM_OFF_DOWN;
@@ -103,8 +105,8 @@ void BulletManager::addPlayerShot(double x, double y)
 void BulletManager::addEnemyShot(double x, double y, double z, double angle, double speed)
 {
     // Straight-down shots get an exact zero sideways speed rather than cos(pi/2)'s 6e-17.
-    const double vx = angle == DOWN ? 0.0 : std::cos(angle) * speed;
-    bullets.push_back(Bullet::at(x, y, z, vx, std::sin(angle) * speed, false));
+    const double vx = angle == DOWN ? 0.0 : pm::cos(angle) * speed;
+    bullets.push_back(Bullet::at(x, y, z, vx, pm::sin(angle) * speed, false));
 }
 
 } // namespace zb

@@ -1,6 +1,7 @@
 #include "game/play/hud.h"
 
 #include "game/core/constants.h"
+#include "game/core/portable_math.h"
 #include "game/core/registry_keys.h"
 #include "game/core/sound_player.h"
 #include "game/core/vector_font.h"
@@ -273,7 +274,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     if (_powerUpTimer > 0) {
         _powerUpTimer -= dt;
-        powerUpText.alpha = static_cast<float>(POWER_UP_BASE_ALPHA + 0.3 * std::sin(10 * _powerUpTimer));
+        powerUpText.alpha = static_cast<float>(POWER_UP_BASE_ALPHA + 0.3 * pm::sin(10 * _powerUpTimer));
         if (_powerUpTimer <= 0) {
             powerUpText.text.clear();
             powerUpText.alpha = 1;
@@ -281,7 +282,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     if (_extraLifeTimer > 0) {
         _extraLifeTimer -= dt;
-        extraLifeText.alpha = reduceFlashing || std::sin(8 * _extraLifeTimer) > 0 ? 1.0f : 0.5f;
+        extraLifeText.alpha = reduceFlashing || pm::sin(8 * _extraLifeTimer) > 0 ? 1.0f : 0.5f;
         if (_extraLifeTimer <= 0) {
             extraLifeText.text.clear();
             extraLifeText.alpha = 1;
@@ -289,7 +290,7 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
     }
     // Blinks on the wall clock, lit about 60% of a 1.57 s period.
     if (_showDemo)
-        demoText.text = reduceFlashing || std::sin(m_clock.nowMs() * 0.004) > -0.3 ? "DEMO" : "";
+        demoText.text = reduceFlashing || pm::sin(m_clock.nowMs() * 0.004) > -0.3 ? "DEMO" : "";
     if (gameOver && !_gameOverShown)
         setUpGameOver(demo, stats);
     revealStatistics(dt);

@@ -1,5 +1,7 @@
 #include "game/play/player.h"
 
+#include "game/core/portable_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,7 @@ bool Player::isVisible() const
 {
     if (!alive)
         return false;
-    return !invulnerable || std::sin(flickerPhase) > 0;
+    return !invulnerable || pm::sin(flickerPhase) > 0;
 }
 
 double Player::movementMargin() const

@@ -1,5 +1,6 @@
 #include "game/play/scene_drawing.h"
 
+#include "game/core/portable_math.h"
 #include "game/core/ship_models.h"
 #include "game/core/vector_font.h"
 
@@ -58,7 +59,7 @@ Color fighterEdgeColor(int c)
 double bankAngle(const Enemy& enemy)
 {
     const double tau = enemy.diveT != 0 ? enemy.diveT : enemy.entranceT;
-    return BANK_AMPLITUDE * std::sin(2 * PI * tau);
+    return BANK_AMPLITUDE * pm::sin(2 * PI * tau);
 }
 
 } // namespace
@@ -176,7 +177,7 @@ void drawFighter(GraphicsLayer& layer, double screenX, double screenY, double sc
             drawGlowLine(layer, s, fighterEdgeColor(1), passes);
 
     // Two small downward Vs under the sides of the ship.
-    const double flicker = 0.7 + 0.3 * std::sin(nowMs * 0.02);
+    const double flicker = 0.7 + 0.3 * pm::sin(nowMs * 0.02);
     const double length = 6 * scale * flicker;
     const double top = screenY + 9 * w;
     const double half = 5.5 * w;
@@ -219,9 +220,9 @@ void drawTractorBeam(
         s -= std::floor(s);
         const double yc = top + s * height;
         const double w = 10 + (bottomHalfWidth - 10) * s;
-        const double sag = (10 + 22 * s) * (1 + 0.25 * std::sin(8 * p + 1.8 * e));
-        const double g = 0.5 + 0.5 * std::sin(PI * s);
-        const double wobble = 3 * s * std::sin(6 * p + 2.4 * e);
+        const double sag = (10 + 22 * s) * (1 + 0.25 * pm::sin(8 * p + 1.8 * e));
+        const double g = 0.5 + 0.5 * pm::sin(PI * s);
+        const double wobble = 3 * s * pm::sin(6 * p + 2.4 * e);
         const Color color = BEAM_COLORS[e % 2];
         const GlowPasses passes = fadedPasses(g);
         for (int j = 0; j < PIECES; ++j) {
@@ -238,7 +239,7 @@ void drawCapturedShip(GraphicsLayer& layer, const CapturedShip& ship, double scr
 {
     const auto& colors = GameConstants.COLORS;
     transformModel(PlayerShipModel, screenX, screenY, scale * CAPTURED_MODEL_SCALE, ship.rotation, scratch);
-    const bool blink = ship.state == CapturedShipState::Capturing && std::sin(nowMs * 0.012) > 0;
+    const bool blink = ship.state == CapturedShipState::Capturing && pm::sin(nowMs * 0.012) > 0;
     strokeAll(layer, scratch, blink ? colors.TRACTOR_BEAM : colors.CAPTURED_SHIP);
 }
 
@@ -253,13 +254,12 @@ void drawShieldArc(GraphicsLayer& layer, double centerX, double centerY, double 
 {
     constexpr double RADIUS = 36; // px
     constexpr double STEP = PI / 12; // 15 degrees
-    const auto q = static_cast<float>(0.65 + 0.35 * std::sin(nowMs * 0.004));
+    const auto q = static_cast<float>(0.65 + 0.35 * pm::sin(nowMs * 0.004));
     const GlowPasses passes = { { { 10.0f, 0.06f * q }, { 5.0f, 0.18f * q }, { 2.0f, q } } };
     for (int k = 0; k < 12; ++k) {
         const double a0 = PI + k * STEP, a1 = PI + (k + 1) * STEP;
-        drawGlowLine(layer, centerX + RADIUS * std::cos(a0), centerY + RADIUS * std::sin(a0),
-            centerX + RADIUS * std::cos(a1), centerY + RADIUS * std::sin(a1), GameConstants.COLORS.TRACTOR_BEAM,
-            passes);
+        drawGlowLine(layer, centerX + RADIUS * pm::cos(a0), centerY + RADIUS * pm::sin(a0),
+            centerX + RADIUS * pm::cos(a1), centerY + RADIUS * pm::sin(a1), GameConstants.COLORS.TRACTOR_BEAM, passes);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace zb {
 namespace {
@@ -107,25 +108,67 @@ JsonWriter& JsonWriter::value(std::string_view text)
     return *this;
 }
 
+std::string shortestDoubleText(double number)
+{
+    // The fewest significant digits that read back exactly, in scientific notation. A normal double holds any
+    // 15-digit decimal, so for one a shorter text that reads back is the 15-digit one with its zeros dropped, and
+    // the search starts there; a subnormal holds fewer digits and is searched from one.
+    char buffer[40];
+    const bool subnormal = number != 0 && std::fabs(number) < std::numeric_limits<double>::min();
+    for (int digits = subnormal ? 1 : 15; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, number);
+        if (std::strtod(buffer, nullptr) == number)
+            break;
+    }
+    const std::string_view text(buffer);
+    const std::size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string digits;
+    for (const char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.')
+            digits += c;
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::atoi(buffer + e + 1); // the first digit's power of ten
+    const int count = static_cast<int>(digits.size());
+
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1)
+        scientific += "." + digits.substr(1);
+    char power[16];
+    std::snprintf(power, sizeof power, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    scientific += power;
+
+    std::string fixed;
+    if (exponent < 0) {
+        fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (exponent + 1 < count) {
+        fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "."
+            + digits.substr(static_cast<std::size_t>(exponent + 1));
+    } else if (exponent + 1 < static_cast<int>(sizeof buffer)) {
+        // A whole number: to_chars writes its exact digits (as %.0f does) rather than the short ones padded with
+        // zeros; the length is the same either way.
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(number));
+        fixed = buffer;
+    } else {
+        fixed = std::string(static_cast<std::size_t>(exponent + 1), '0'); // far longer than scientific: not chosen
+    }
+
+    return (negative ? "-" : "") + (fixed.size() <= scientific.size() ? fixed : scientific);
+}
+
 JsonWriter& JsonWriter::value(double number)
 {
     if (!std::isfinite(number))
         return null();
     beforeValue();
-    char buffer[32];
     // Shortest text that reads back as the same double.
 #ifdef __cpp_lib_to_chars
+    char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     m_out.append(buffer, result.ptr);
 #else
-    // Standard libraries without floating-point to_chars (the browser build's): the fewest significant digits, from
-    // 15 up, that read back exactly.
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
-        if (std::strtod(buffer, nullptr) == number)
-            break;
-    }
-    m_out += buffer;
+    m_out += shortestDoubleText(number);
 #endif
     m_needComma = true;
     return *this;

@@ -6,6 +6,12 @@
 
 namespace zb {
 
+// The shortest text that reads back as the same double, laid out as std::to_chars lays it out: fixed or scientific,
+// whichever is shorter, fixed on a tie ("100" and "1e+05", "0.001" and "1e-04"). Built from snprintf and strtod
+// alone, for standard libraries without floating-point to_chars (the browser build's), so a number is written the
+// same in every build and a state dump, or a hash of one, does not depend on where the game ran.
+std::string shortestDoubleText(double number);
+
 // Writes compact JSON into a string, one value at a time, with commas and nesting kept by the writer:
 //
 //     JsonWriter json;

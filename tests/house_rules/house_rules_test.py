@@ -57,8 +57,9 @@ def make_tree(root, files):
 
 
 class TheRepository(unittest.TestCase):
-    def test_keeps_its_include_rules_and_names_only_files_it_has(self):
+    def test_keeps_its_include_and_call_rules_and_names_only_files_it_has(self):
         self.assertEqual(house_rules.check_includes(REPO), [])
+        self.assertEqual(house_rules.check_calls(REPO), [])
         self.assertEqual(house_rules.check_names(REPO), [])
 
     def test_every_folder_with_code_is_under_a_readme_with_rules(self):
@@ -143,6 +144,45 @@ class NamesCheck(unittest.TestCase):
                 else:
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(f"`{expected}`", problems[0])
+
+
+class CallsCheck(unittest.TestCase):
+    # `sim` rules out the maths library, `sim/inner` inherits the rule through a README without one, `draw` has none.
+    TREE = {
+        "sim/README.md": """
+            # sim
+            - May include: the standard library.
+            - Must not call: libm (its `sin` differs between builds; `pm::sin` instead).
+            """,
+        "sim/inner/README.md": "# inner\nNo rules of its own.\n",
+        "draw/README.md": "# draw\n- May include: `sim`.\n",
+    }
+    CASES = [
+        # (file, line of code, expected: None, or the function reported)
+        ("sim/a.cpp", "double y = std::sin(x);", "sin"),
+        ("sim/a.cpp", "double y = ::atan2(a, b);", "atan2"),
+        ("sim/a.cpp", "double y = pow (a, 2);", "pow"),
+        ("sim/a.cpp", "float y = std::expf(a);", "expf"),
+        ("sim/inner/b.cpp", "double y = std::cos(x);", "cos"),
+        ("sim/a.cpp", "double y = pm::sin(x) + std::sqrt(x) + std::fmod(x, 2.0) + std::round(x);", None),
+        ("sim/a.cpp", "double sin(double x);", None),  # a declaration, as portable_math.h has
+        ("sim/a.cpp", "double y = table.log(x) + p->exp(x) + sinus(x) + mysin(x);", None),
+        ("sim/a.cpp", "double y = x; // not std::sin(x): see above", None),
+        ("sim/a.cpp", 'const char* name = "std::atan2(";', None),
+        ("draw/c.cpp", "double y = std::sin(x);", None),
+    ]
+
+    def test_cases(self):
+        for relative, line, expected in self.CASES:
+            with self.subTest(file=relative, line=line), tempfile.TemporaryDirectory() as root:
+                make_tree(root, {**self.TREE, relative: f"#pragma once\n/* std::pow(\n */ {line}\n"})
+                problems = house_rules.check_calls(Path(root))
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(f"{relative}:3: calls {expected} (libm)", problems[0])
+                    self.assertIn("sim/README.md", problems[0])
 
 
 @unittest.skipUnless(shutil.which("clang-format"), "clang-format is not installed")

@@ -1,11 +1,85 @@
 #include "platform/json/json_writer.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zb {
 namespace {
+
+// The texts std::to_chars gives, which the browser build's writer must give too: the same state dump, byte for byte,
+// in every build.
+TEST(JsonWriter, NumbersReadTheSameInEveryBuild)
+{
+    const struct
+    {
+        double number;
+        const char* text;
+    } cases[] = {
+        { 0.0, "0" },
+        { -0.0, "-0" },
+        { 1.0, "1" },
+        { 100000.0, "1e+05" }, // scientific is shorter
+        { 123456.0, "123456" },
+        { 1200.0, "1200" }, // a tie of length goes to fixed
+        { 0.001, "0.001" },
+        { 0.0001, "1e-04" },
+        { 0.5, "0.5" },
+        { -2.25, "-2.25" },
+        { 0.1, "0.1" },
+        { 0.30000000000000004, "0.30000000000000004" },
+        { 1.0 / 3.0, "0.3333333333333333" },
+        { 383.99999999999994, "383.99999999999994" },
+        { 1e21, "1e+21" },
+        { 1.5e300, "1.5e+300" },
+        { 5e-324, "5e-324" },
+        { std::numeric_limits<double>::max(), "1.7976931348623157e+308" },
+        { 2.2250738585072014e-308, "2.2250738585072014e-308" },
+    };
+    for (const auto& c : cases) {
+        JsonWriter json;
+        json.value(c.number);
+        EXPECT_EQ(json.str(), c.text);
+        EXPECT_EQ(shortestDoubleText(c.number), c.text);
+    }
+}
+
+#ifdef __cpp_lib_to_chars
+// Where the standard library has to_chars, the portable text is checked against it over doubles of every kind.
+TEST(JsonWriter, PortableNumberTextMatchesToChars)
+{
+    std::uint64_t state = 7;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state;
+    };
+    std::vector<double> numbers;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = next();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            numbers.push_back(d);
+    }
+    for (int i = 0; i < 20000; ++i) { // game-sized values: positions, timers, scores
+        numbers.push_back(static_cast<double>(next() >> 40) / 1024.0);
+        numbers.push_back(static_cast<double>(next() >> 44));
+        numbers.push_back(static_cast<double>(next() >> 11) * 0x1p-53 * 768);
+    }
+    for (int p = -20; p <= 25; ++p)
+        numbers.push_back(std::stod("1e" + std::to_string(p)));
+    for (const double d : numbers) {
+        char buffer[40];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+        ASSERT_EQ(shortestDoubleText(d), std::string(buffer, result.ptr)) << "bits of " << d;
+    }
+}
+#endif
 
 TEST(JsonWriter, NestsWithCommasInTheRightPlaces)
 {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The written house rules, checked: the C++ source is formatted by .clang-format, every #include obeys the
-"May include" / "Must not include" lines of its folder's README.md, and every file a README names exists.
+"May include" / "Must not include" lines of its folder's README.md, no call breaks a "Must not call" line, and every
+file a README names exists.
 
-    house_rules.py [--root DIR] [format|includes|names ...]     (no check named: all three)
+    house_rules.py [--root DIR] [format|includes|calls|names ...]     (no check named: all four)
 
 Exits 1 with one line per violation, 0 when the tree keeps the rules. See README.md beside this file for how the
 README lines are read.
@@ -40,6 +41,24 @@ LIBRARY_WORDS = {
     "audio-device": "audio",
     "emscripten": "emscripten",
 }
+
+# Function families a README rules out by name on a "Must not call:" line. libm: the C maths library's functions
+# whose results are not exact, so its implementations (glibc natively, musl in the browser build) may round them
+# differently; the exact ones (sqrt, fabs, floor, ceil, round, trunc, fmod, fmin, fmax, ldexp, frexp, copysign) are
+# not in it. A call is the name, alone or qualified by std:: or ::, before an opening parenthesis; a name qualified
+# by anything else (pm::sin), a member (.log(), ->exp()) and a declaration after double or float are not calls.
+LIBM_FUNCTIONS = (
+    "sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|exp|exp2|expm1|log|log2|log10|log1p|logb|"
+    "pow|hypot|cbrt|erf|erfc|tgamma|lgamma"
+)
+CALL_PATTERNS = {
+    "libm": re.compile(
+        r"(?:\bstd::|(?<![\w.>:])::|(?<![\w.>:]))(?<!double )(?<!float )"
+        r"((?:" + LIBM_FUNCTIONS + r")[fl]?)\s*\("
+    ),
+}
+# Comments and string literals, blanked before looking for calls (newlines kept, so line numbers stay right).
+COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.DOTALL)
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 BACKTICKED = re.compile(r"`([^`]+)`")
@@ -106,6 +125,25 @@ def rule_paragraphs(readme_text):
             text = first_sentence(paragraph[match.end() :])
             (allowed if match.group(1) == "May include" else forbidden).append(strip_parentheses(text))
     return allowed, forbidden
+
+
+def call_rules(readme_text):
+    """The function families named (as plain words) after "Must not call:", each paragraph joined as above."""
+    found = set()
+    paragraph = []
+    for line in readme_text.splitlines() + [""]:
+        stripped = line.strip()
+        starts_item = stripped.startswith("- ") or stripped.startswith("|") or stripped.startswith("#")
+        if paragraph and (not stripped or starts_item):
+            text = " ".join(paragraph)
+            for match in re.finditer(r"Must not call:", text):
+                rule = strip_parentheses(first_sentence(text[match.end() :]))
+                words = re.findall(r"[A-Za-z0-9-]+", BACKTICKED.sub(" ", rule))
+                found.update(word for word in words if word in CALL_PATTERNS)
+            paragraph = []
+        if stripped and not stripped.startswith(("|", "#", "```")):
+            paragraph.append(stripped[2:] if stripped.startswith("- ") else stripped)
+    return found
 
 
 def top_folders(root):
@@ -217,6 +255,34 @@ def check_includes(root):
     return problems
 
 
+def load_call_rules(root):
+    """For each folder whose README has a "Must not call" line: (the README, the families it rules out)."""
+    rules = {}
+    for readme in readmes(root):
+        families = call_rules(readme.read_text(encoding="utf-8"))
+        if families:
+            rules[readme.parent.relative_to(root).as_posix()] = (readme.relative_to(root).as_posix(), families)
+    return rules
+
+
+def check_calls(root):
+    rules = load_call_rules(root)
+    problems = []
+    for path in source_files(root):
+        relative = path.relative_to(root).as_posix()
+        found = rules_for(rules, relative)
+        if found is None:
+            continue
+        readme, families = found
+        text = path.read_text(encoding="utf-8", errors="replace")
+        code = COMMENT_OR_STRING.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+        for number, line in enumerate(code.splitlines(), 1):
+            for family in sorted(families):
+                for match in CALL_PATTERNS[family].finditer(line):
+                    problems.append(f"{relative}:{number}: calls {match.group(1)} ({family}), which {readme} rules out")
+    return problems
+
+
 def named_files(text, tops):
     """Backticked tokens that name a file or folder of the repository: a path starting at a top folder, or a bare
     file name. Placeholders (NAME, <name>, *), build output and commands are not names."""
@@ -277,7 +343,7 @@ def check_format(root):
     return [f"{Path(p).resolve().relative_to(root.resolve()).as_posix()}: differs from .clang-format" for p in differing]
 
 
-CHECKS = {"format": check_format, "includes": check_includes, "names": check_names}
+CHECKS = {"format": check_format, "includes": check_includes, "calls": check_calls, "names": check_names}
 
 
 def main(argv):
