@@ -4,6 +4,7 @@
 #include "game/host/shell_link.h"
 #include "shell/display_menu.h"
 #include "shell/menu_bar.h"
+#include "tests/shell/qt_environment.h"
 #include "tests/support/case_name.h"
 
 #include <QAction>
@@ -19,25 +20,7 @@
 namespace zb {
 namespace {
 
-// One application for the whole run, on Qt's offscreen platform: menus need no display.
-class QtEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[10] = "zb-tests";
-    char* m_argv[2] = { m_name, nullptr };
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 const AppDescription kDescription { "Zenoblast", "0.1.0", "Vector-style arcade shooter", "zenoblast",
     "org.zenoblast.zenoblast" };

@@ -6,6 +6,7 @@
 #include "platform/settings/player_settings.h"
 #include "platform/store/file_key_value_store.h"
 #include "shell/preferences_dialog.h"
+#include "tests/shell/qt_environment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,25 +23,7 @@
 namespace zb {
 namespace {
 
-// One application for the whole run, on Qt's offscreen platform: the dialog needs no display.
-class QtEnvironment final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[10] = "zb-tests";
-    char* m_argv[2] = { m_name, nullptr };
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new test::QtEnvironment);
 
 // One start of the program on a store directory: the files the desktop keeps, the game page that reads them at
 // its start, and no GL (the settings do not need a picture).
