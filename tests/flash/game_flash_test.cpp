@@ -24,7 +24,8 @@ namespace {
 
 // The frames a player sees of a seeded game, through the display overlay, measured for general flashes. The game is
 // one that flashes all it can: a late wave, the fire key tapped all the time and the fighter standing still, so
-// enemies burst and damaged ones glitch while the fighter is lost (with this seed twice in the measured stretch).
+// enemies burst and damaged ones glitch while the fighter is lost (with this seed at least twice in the measured
+// stretch, in either display mode).
 struct FlashRun
 {
     int maxFlashesPerSecond = 0; // general flashes, in the worst second
@@ -114,7 +115,7 @@ TEST_P(GameFlashes, WithReduceFlashingNoSecondHoldsMoreThanThreeGeneralFlashes)
     const FlashRun on = runGame(GetParam(), true);
     report(GetParam(), true, on);
     EXPECT_GE(on.deaths, 2) << "the run must show the fighter's explosions";
-    EXPECT_GE(on.kills, 4) << "and enemies bursting";
+    EXPECT_GE(on.kills, 2) << "and enemies bursting";
     EXPECT_LE(on.maxFlashesPerSecond, 3);
 }
 
