@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace zb {
@@ -66,15 +68,41 @@ private:
         return number();
     }
 
+    // JSON's number and nothing else (no "inf", "nan", leading "+" or bare "."), then its value.
     std::optional<JsonValue> number()
     {
-        double d = 0;
-        const char* begin = m_text.data() + m_pos;
-        const auto result = std::from_chars(begin, m_text.data() + m_text.size(), d);
+        const std::size_t start = m_pos;
+        const auto digits = [&] {
+            const std::size_t from = m_pos;
+            while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
+                ++m_pos;
+            return m_pos > from;
+        };
+        consume("-");
+        if (!consume("0") && !digits())
+            return std::nullopt;
+        if (consume(".") && !digits())
+            return std::nullopt;
+        if (consume("e") || consume("E")) {
+            if (!consume("+"))
+                consume("-");
+            if (!digits())
+                return std::nullopt;
+        }
+        const std::string_view text = m_text.substr(start, m_pos - start);
+        double value = 0;
+#if defined(__cpp_lib_to_chars)
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
         if (result.ec != std::errc())
             return std::nullopt;
-        m_pos += static_cast<std::size_t>(result.ptr - begin);
-        return JsonValue { d };
+#else
+        // The browser build's C++ library has no floating-point from_chars; its C library reads numbers in the "C"
+        // locale, the only one it has.
+        value = std::strtod(std::string(text).c_str(), nullptr);
+#endif
+        if (!std::isfinite(value)) // beyond a double: refused alike in every build
+            return std::nullopt;
+        return JsonValue { value };
     }
 
     std::optional<std::string> string()

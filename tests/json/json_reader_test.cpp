@@ -29,8 +29,9 @@ TEST(JsonReader, ReadsWhatTheStoreKeeps)
 
 TEST(JsonReader, RefusesWhatIsNotExactlyOneValue)
 {
-    for (const std::string& text : std::initializer_list<std::string> { "", "{", "[1,]", "{\"a\" 1}", "\"open", "1 2",
-             "{} x", "\"\\u12\"", "\"\\uZZZZ\"", "tru", nested(kJsonMaxDepth + 1) })
+    for (const std::string& text :
+        std::initializer_list<std::string> { "", "{", "[1,]", "{\"a\" 1}", "\"open", "1 2", "{} x", "\"\\u12\"",
+            "\"\\uZZZZ\"", "tru", "+1", "01", ".5", "1.", "1e", "-", "inf", "nan", "1e400", nested(kJsonMaxDepth + 1) })
         EXPECT_FALSE(parseJson(text)) << text;
     EXPECT_TRUE(parseJson(nested(kJsonMaxDepth))) << "as deep as allowed";
 }
