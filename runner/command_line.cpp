@@ -49,7 +49,23 @@ std::string usageText()
            "keys: Left/Right steer, Space or Z fire and start, Enter start, P or Escape pause (Escape leaves full\n"
            "screen there), Q leave a paused game, M sound on/off, Ctrl+1/Ctrl+2 vector/CRT, F11 full screen,\n"
            "Ctrl+, preferences (key bindings, volumes, quality, reduce flashing), Ctrl+Q quit. Gamepads: d-pad or\n"
-           "left stick steer, A and X fire, Start starts, pauses and resumes.\n";
+           "left stick steer, A and X fire, Start starts, pauses and resumes.\n"
+           "\n"
+           "files, one value a file in the store folder (--store DIR, default $XDG_CONFIG_HOME/zenoblast):\n"
+           "  zenoblast-highscore        the best score\n"
+           "  zenoblast-scores           the ten best games with initials, wave and date (JSON)\n"
+           "  zenoblast-display-mode     vector or crt\n"
+           "  zenoblast-sound            sound on or off (M)\n"
+           "  zenoblast-volume           master volume, 0 to 100; zenoblast-effects-volume and\n"
+           "                             zenoblast-music-volume the same for effects and music\n"
+           "  zenoblast-keys             the key bindings for left, right, fire and pause\n"
+           "  zenoblast-quality          auto, full or light; zenoblast-auto-quality is light once the\n"
+           "                             automatic level had to turn light on this machine\n"
+           "  zenoblast-reduce-flashing  on or off\n"
+           "  NAME.unreadable            a value that could not be read, kept aside, never overwritten\n"
+           "replays (DIR/replays with --store, default $XDG_DATA_HOME/zenoblast/replays):\n"
+           "  last.zbreplay              the game played last\n"
+           "  best-DATE-SCORE.zbreplay   the ten best games by score\n";
 }
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)

@@ -21,7 +21,7 @@ packages=(
     # full-screen window tests need a window manager that does full screen
     openbox
     # the Linux package: validating its desktop files, building the .deb and checking it (lintian)
-    desktop-file-utils appstream dpkg-dev lintian
+    desktop-file-utils appstream dpkg-dev lintian file
     # the browser page: emscripten, and chromium with Node for its tests
     emscripten chromium nodejs
 )

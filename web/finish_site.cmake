@@ -1,14 +1,22 @@
 # Finishes the served folder after every build: copies the desktop package beside the page when it exists (and
-# drops a stale copy when it is gone), then writes the service worker with the list of files it keeps for offline
-# play and a cache version that is a digest of them.
+# drops a stale copy when it is gone) and the desktop build's screenshots, then writes the service worker with the
+# list of files it keeps for offline play and a cache version that is a digest of them.
 #
-#   cmake -DSITE=DIR -DDEB=FILE -DTEMPLATE=service_worker.js -P finish_site.cmake
+#   cmake -DSITE=DIR -DDEB=FILE -DSCREENSHOTS=DIR -DTEMPLATE=service_worker.js -P finish_site.cmake
 get_filename_component(deb_name "${DEB}" NAME)
 if(EXISTS "${DEB}")
     file(COPY_FILE "${DEB}" "${SITE}/${deb_name}" ONLY_IF_DIFFERENT)
 else()
     file(REMOVE "${SITE}/${deb_name}")
 endif()
+
+# The desktop metainfo's screenshots, when the desktop build made them.
+foreach(name title game crt)
+    if(EXISTS "${SCREENSHOTS}/${name}.png")
+        file(MAKE_DIRECTORY "${SITE}/screenshots")
+        file(COPY_FILE "${SCREENSHOTS}/${name}.png" "${SITE}/screenshots/${name}.png" ONLY_IF_DIFFERENT)
+    endif()
+endforeach()
 
 # Everything the game needs to start and play; the package is a download, not part of the game.
 set(kept index.html page.js zenoblast.js zenoblast.wasm audio_worklet.js manifest.json fonts/hyperspace.ttf

@@ -16,6 +16,12 @@ root="$work/root/usr"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
 [ -s "$root/share/man/man6/zenoblast.6.gz" ] || fail "no manual page"
+# The metainfo's screenshots are the build's own: every picture it names was made and installed, at its size.
+grep -o 'screenshots/[a-z]*\.png' "$root/share/metainfo/$app_id.metainfo.xml" > "$work/shots.txt"
+[ -s "$work/shots.txt" ] || fail "the metainfo names no screenshot"
+while read -r shot; do
+    file "$root/share/zenoblast/$shot" | grep -q "PNG image data, 768 x 672" || fail "no 768 x 672 $shot installed"
+done < "$work/shots.txt"
 for size in 16 24 32 48 64 128 256 512; do
     [ -s "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" ] || fail "no ${size} px icon"
 done
@@ -27,7 +33,7 @@ dpkg-deb -c "$deb" > "$work/contents.txt"
 for path in ./usr/games/zenoblast "./usr/share/applications/$app_id.desktop" \
     "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6.gz \
     ./usr/share/doc/zenoblast/copyright ./usr/share/doc/zenoblast/changelog.gz \
-    "./usr/share/icons/hicolor/256x256/apps/$app_id.png"; do
+    "./usr/share/icons/hicolor/256x256/apps/$app_id.png" ./usr/share/zenoblast/screenshots/game.png; do
     grep -q " $path\$" "$work/contents.txt" || fail "the package lacks $path"
 done
 depends="$(dpkg-deb -f "$deb" Depends)"

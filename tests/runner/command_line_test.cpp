@@ -3,8 +3,10 @@
 #include "runner/input_script.h"
 #include "tests/support/case_name.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -221,11 +223,16 @@ TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
 }
 
 // The manual page is written by hand: every option --help names, and the gamepads, must be in it too.
+std::string readSource(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 TEST(CommandLine, TheManualPageNamesEveryOptionOfTheUsage)
 {
-    std::ifstream file(std::string(ZB_SOURCE_DIR) + "/packaging/linux/zenoblast.6");
-    ASSERT_TRUE(file) << "no manual page";
-    std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string page = readSource(std::string(ZB_SOURCE_DIR) + "/packaging/linux/zenoblast.6");
+    ASSERT_FALSE(page.empty()) << "no manual page";
     // roff escapes its hyphens.
     for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
         page.erase(at, 1);
@@ -239,6 +246,45 @@ TEST(CommandLine, TheManualPageNamesEveryOptionOfTheUsage)
     EXPECT_GE(options, 16);
     for (const char* section : { ".SH KEYS", ".SH GAMEPADS", ".SH FILES" })
         EXPECT_NE(page.find(section), std::string::npos) << section;
+}
+
+// A value the program keeps that --help, the manual page and the metainfo do not name is a file a player finds and
+// cannot explain: every store key in the sources must be named in all three (the metainfo names the options too).
+TEST(CommandLine, EveryStoredFileAndOptionIsNamedWherePlayersLook)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(ZB_SOURCE_DIR);
+    std::set<std::string> keys;
+    const std::regex key("\"(zenoblast-[a-z]+(-[a-z]+)*)\"");
+    for (const char* folder : { "game", "host", "platform", "runner", "shell", "web" })
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const std::string text = readSource(entry.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
+                keys.insert((*it)[1].str());
+        }
+    EXPECT_GE(keys.size(), 10u) << "the key search found too little to be looking in the right place";
+
+    std::string page = readSource(root / "packaging/linux/zenoblast.6");
+    for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at))
+        page.erase(at, 1);
+    const std::string metainfo = readSource(root / "packaging/linux/zenoblast.metainfo.xml.in");
+    const std::string usage = usageText();
+    for (const std::string& name : keys) {
+        EXPECT_NE(usage.find(name), std::string::npos) << name << " is missing from --help";
+        EXPECT_NE(page.find(name), std::string::npos) << name << " is missing from the manual page";
+        EXPECT_NE(metainfo.find(name), std::string::npos) << name << " is missing from the metainfo";
+    }
+    for (const char* replay : { "last.zbreplay", "best-DATE-SCORE.zbreplay" }) {
+        EXPECT_NE(usage.find(replay), std::string::npos) << replay;
+        EXPECT_NE(page.find(replay), std::string::npos) << replay;
+        EXPECT_NE(metainfo.find(replay), std::string::npos) << replay;
+    }
+    const std::regex option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+        EXPECT_NE(metainfo.find(it->str()), std::string::npos) << it->str() << " is missing from the metainfo";
 }
 
 } // namespace

@@ -196,8 +196,9 @@ test('the download button offers the desktop package, shown only when the page h
 });
 
 test('the served folder holds what the page serves and nothing else, with a favicon', async () => {
-    // Every file in it is one the worker keeps for offline play, the worker itself, or the package the download
-    // button offers; so nothing of the build (CMake's files, the compile commands) is ever served.
+    // Every file in it is one the worker keeps for offline play, the worker itself, the package the download
+    // button offers or the desktop metainfo's screenshots; so nothing of the build (CMake's files, the compile
+    // commands) is ever served.
     const worker = fs.readFileSync(path.join(PAGE_DIR, 'sw.js'), 'utf8');
     const kept = [...worker.matchAll(/^ {4}'([^']+)',$/gm)].map((m) => m[1]).filter((name) => name !== './');
     assert.ok(kept.includes('index.html') && kept.includes('zenoblast.wasm'), `the worker keeps ${kept}`);
@@ -206,7 +207,9 @@ test('the served folder holds what the page serves and nothing else, with a favi
         .map((entry) => path.relative(PAGE_DIR, path.join(entry.path ?? entry.parentPath, entry.name)).split(path.sep).join('/'));
     const { context, page } = await newPage(env);
     const download = await page.getAttribute('#download', 'href');
-    const stray = files.filter((name) => !kept.includes(name) && name !== 'sw.js' && name !== download);
+    const screenshot = /^screenshots\/(title|game|crt)\.png$/;
+    const stray = files.filter((name) => !kept.includes(name) && name !== 'sw.js' && name !== download
+        && !screenshot.test(name));
     assert.deepEqual(stray, []);
     for (const name of kept)
         assert.ok(files.includes(name), name + ' is there');
