@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <set>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
