@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,9 +268,12 @@ bool GlShaderOverlay::render(
         return false;
     if (!m_impl->ensurePrograms(mode()))
         return false;
+    // The pace is judged by the real step: the clock's is capped for the phosphor, and a machine at two frames a
+    // second must look that slow.
+    const std::optional<double> previous = m_clock.lastFrameTime();
     const double dt = m_clock.tick(nowSec);
     if (mode() == DisplayMode::Vector)
-        watchPace(dt);
+        watchPace(previous ? std::max(nowSec - *previous, 0.0) : dt);
     return draw(frameTexture, width, height, nowSec, dt, targetFramebuffer, viewport);
 }
 

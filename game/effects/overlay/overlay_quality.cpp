@@ -1,5 +1,7 @@
 #include "game/effects/overlay/overlay_quality.h"
 
+#include <algorithm>
+
 namespace zb {
 
 bool parseOverlayQuality(std::string_view text, OverlayQuality* quality)
@@ -21,8 +23,18 @@ bool SlowFrameWatch::add(double stepSec)
     m_count += static_cast<int>(slow) - static_cast<int>(m_slow[m_next]);
     m_slow[m_next] = slow;
     m_next = (m_next + 1) % kWindow;
-    m_run = stepSec > kFarTooSlowStep ? m_run + 1 : 0;
-    return m_count >= kSlowNeeded || m_run >= kFarTooSlowRun;
+    const double settledBefore = std::max(0.0, m_elapsed - kSettleTime);
+    m_elapsed += stepSec;
+    const double settled = std::max(0.0, m_elapsed - kSettleTime) - settledBefore;
+    if (stepSec > kFarTooSlowStep) {
+        ++m_run;
+        m_runTime += settled;
+    } else {
+        m_run = 0;
+        m_runTime = 0.0;
+    }
+    return m_count >= kSlowNeeded || m_run >= kFarTooSlowRun
+        || (m_run >= kFarTooSlowTimeRun && m_runTime >= kFarTooSlowTime);
 }
 
 } // namespace zb

@@ -207,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Overlay, AutomaticQuality,
         PaceCase { "all_far_too_slow", OverlayQuality::Automatic, 0.04, 0.04, true, 16 },
         PaceCase { "at_30_hz", OverlayQuality::Automatic, 1.0 / 30.0, 1.0 / 30.0, true, 16 },
         PaceCase { "slow_start_then_keeping_up", OverlayQuality::Automatic, 1.0 / 60.0, 1.0 / 60.0, false, 90, 13 },
+        // A software rasteriser on a big screen: two frames a second, light after the settling 1.5 s and a second.
+        PaceCase { "at_2_fps", OverlayQuality::Automatic, 0.5, 0.5, true, 5 },
+        PaceCase { "at_8_fps", OverlayQuality::Automatic, 0.125, 0.125, true, 20 },
+        // A long stall now and then, on a machine that keeps up between them, never adds up.
+        PaceCase { "two_second_stall_every_third", OverlayQuality::Automatic, 2.0, 1.0 / 60.0, false },
         PaceCase { "full_held", OverlayQuality::Full, 0.05, 0.05, false },
         PaceCase { "light_held", OverlayQuality::Light, 1.0 / 60.0, 1.0 / 60.0, true }),
     CaseName());
