@@ -389,8 +389,10 @@ TEST_P(BrokenLink, IsWrittenThroughOrRefusedWithAMessage)
     if (GetParam().written) {
         EXPECT_EQ(store.get("zenoblast-highscore"), "20");
     } else {
+#ifndef __EMSCRIPTEN__ // Node's console is not captured there: the refusal above is what counts
         EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
         EXPECT_NE(said.find(value.parent_path().string()), std::string::npos) << said;
+#endif
     }
 }
 
