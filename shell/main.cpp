@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -164,17 +165,23 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
                                                      : std::filesystem::path(options.storeDir) / "replays");
     frame.setBestReplayKept(!replays.best().empty());
     frame.setRecording(true);
+    // Whether the last game's --record file was written: it may be written on the background thread, and is read
+    // once that has finished, below.
+    enum class RecordWrite { NoGame, Written, Failed };
+    std::atomic<RecordWrite> recordWrite = RecordWrite::NoGame;
     const auto keepReplay
-        = [directory = replays.directory(), recordFile = options.recordFile](const zb::Replay& replay) {
+        = [directory = replays.directory(), recordFile = options.recordFile, &recordWrite](const zb::Replay& replay) {
               zb::ReplayStore kept(directory);
               std::string error;
               if (!kept.keep(replay, &error))
                   std::fprintf(stderr, "[REPLAY] the game could not be kept: %s\n", error.c_str());
               if (!recordFile.empty()) {
                   const std::vector<std::uint8_t> bytes = zb::encodeReplay(replay);
-                  if (!zb::replaceFileContents(recordFile,
-                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error))
+                  const bool written = zb::replaceFileContents(
+                      recordFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
+                  if (!written)
                       std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+                  recordWrite = written ? RecordWrite::Written : RecordWrite::Failed;
               }
           };
     // Compressing ten minutes of play takes a tenth of a second or so: at a game over it goes to the background
@@ -248,6 +255,13 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     frame.finishRecording();
     // A game kept in the background at its game over is written before the program ends (jobs run in order).
     zb::BackgroundResult<bool>::start([] { return true; }).take();
+    // As for the screenshot: a replay asked for and not written fails the run, whether no game was played or the
+    // file could not be written (said above).
+    if (!options.recordFile.empty() && recordWrite != RecordWrite::Written) {
+        if (recordWrite == RecordWrite::NoGame)
+            std::fprintf(stderr, "zenoblast: --record: no game was played, so there is no replay to write\n");
+        status = 1;
+    }
     // The game area draws the host's surface and holds GL objects of the window's context: it goes first, while
     // both are still there.
     delete game;

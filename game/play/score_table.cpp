@@ -155,13 +155,17 @@ std::optional<int> storeScoreRow(KeyValueStore& store, const ScoreRow& row, cons
     std::string setAside;
     if (const StoredText stored = store.read(SCORE_TABLE_KEY);
         stored.state == StoredText::State::Present && !ScoreTable::parse(stored.text)) {
+        // Another game that found the same damaged table may have set it aside a moment ago: the copy is there,
+        // and this game's row still belongs in the new table.
+        bool copied = false;
         const auto kept
             = store.update(SCORE_TABLE_ASIDE_KEY, [&](const StoredText& aside) -> std::optional<std::string> {
+                  copied = aside.state == StoredText::State::Present && aside.text == stored.text;
                   if (aside.state != StoredText::State::Absent)
                       return std::nullopt;
                   return stored.text;
               });
-        if (kept != KeyValueStore::UpdateResult::Written) {
+        if (kept != KeyValueStore::UpdateResult::Written && !copied) {
             std::fprintf(stderr, "[GAME] stored score table cannot be read or set aside; left as it is\n");
             return std::nullopt;
         }

@@ -70,8 +70,8 @@ ScoreTable loadScoreTable(const KeyValueStore& store);
 // answers its rank. While no table is stored, the row joins `loaded`, the table as loadScoreTable read it when the
 // game began (the best score this game has since stored must not come back as a row of its own). Answers the rank, or
 // none when it did not make the table or could not be stored. A stored table that is there but cannot be parsed is
-// first copied under SCORE_TABLE_ASIDE_KEY; when that cannot be done (something is already kept there) or the table
-// cannot be read at all, it is left as it is and nothing is written.
+// first copied under SCORE_TABLE_ASIDE_KEY; when that cannot be done (something else is already kept there) or the
+// table cannot be read at all, it is left as it is and nothing is written.
 std::optional<int> storeScoreRow(KeyValueStore& store, const ScoreRow& row, const ScoreTable& loaded);
 
 } // namespace zb

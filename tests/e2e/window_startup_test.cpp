@@ -86,5 +86,43 @@ TEST(Window, ClosedBeforeItsFramesItFailsForTheMissingScreenshot)
     EXPECT_GT(readJsonFile(dir / "s.json")["frame"].number(), 0);
 }
 
+struct RecordCase
+{
+    const char* name;
+    const char* arguments; // after the program, its store and its frame count; $D is the scratch directory
+    int status;
+    const char* says; // in the log, or nothing to look for
+};
+
+class WindowRecord : public testing::TestWithParam<RecordCase>
+{
+};
+
+// A replay asked for with --record is an output like the screenshot: when the run ends without writing it (no game
+// was played, or the file refused it), the run fails and says why.
+TEST_P(WindowRecord, ARecordingThatWasNotWrittenFailsTheRun)
+{
+    ScratchDir dir;
+    const std::string script = "\"$ZB\" --store $D/store --frames 40 " + std::string(GetParam().arguments)
+        + " > $D/log.txt 2>&1; echo $? > $D/status.txt";
+    runUnderX(dir, script);
+    std::ifstream statusFile(dir / "status.txt");
+    int status = -1;
+    statusFile >> status;
+    std::ifstream log(dir / "log.txt");
+    const std::string text { std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>() };
+    EXPECT_EQ(status, GetParam().status) << text;
+    if (*GetParam().says) {
+        EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+    }
+    EXPECT_EQ(std::filesystem::exists(dir / "game.zbreplay"), GetParam().status == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowRecord,
+    testing::Values(RecordCase { "a_game_written", "--wave 1 --record $D/game.zbreplay", 0, "" },
+        RecordCase { "no_game", "--record $D/game.zbreplay", 1, "no game was played" },
+        RecordCase { "a_full_device", "--wave 1 --record /dev/full", 1, "cannot write /dev/full" }),
+    [](const testing::TestParamInfo<RecordCase>& row) { return std::string(row.param.name); });
+
 } // namespace
 } // namespace zb::test

@@ -1,9 +1,14 @@
 #include "game/play/initials_entry.h"
 #include "game/play/score_table.h"
 #include "game/play/scoring.h"
+#include "tests/play/slow_writing_store.h"
 
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zb {
@@ -72,6 +77,59 @@ TEST(ScoreTable, AnEarlierVersionsBestBecomesARowUntilATableIsStored)
     EXPECT_EQ(stored.rows()[0].name, "ZED");
     EXPECT_EQ(stored.rows()[1].name, "---");
 }
+
+#ifndef __EMSCRIPTEN__ // no threads in the browser build
+struct TableRaceCase
+{
+    const char* name;
+    const char* storedTable; // the table both games find, or null for none
+};
+
+class TableRace : public testing::TestWithParam<TableRaceCase>
+{
+};
+
+// Two games ending together, each adding its row while the other's write is held up: neither row may be lost, also
+// when both find a damaged table that the first of them sets aside.
+TEST_P(TableRace, TwoGamesEndingTogetherBothKeepTheirRows)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zb-table-race-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    test::SlowWritingStore slow(dir);
+    FileKeyValueStore quick(dir);
+    if (GetParam().storedTable) {
+        ASSERT_TRUE(quick.set(SCORE_TABLE_KEY, GetParam().storedTable));
+    }
+    const ScoreTable loaded = loadScoreTable(quick);
+    std::future<std::optional<int>> other;
+    slow.whileWriting = [&] {
+        other = std::async(std::launch::async, [&] { return storeScoreRow(quick, { "BBB", 3721, 7, {} }, loaded); });
+        // Long enough for the other game to finish when nothing holds it back.
+        other.wait_for(std::chrono::milliseconds(300));
+    };
+    testing::internal::CaptureStderr();
+    const std::optional<int> slowRank = storeScoreRow(slow, { "AAA", 3265, 6, {} }, loaded);
+    ASSERT_TRUE(other.valid());
+    const std::optional<int> otherRank = other.get();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(slowRank);
+    EXPECT_TRUE(otherRank);
+    const ScoreTable stored = loadScoreTable(FileKeyValueStore(dir));
+    ASSERT_EQ(stored.rows().size(), 2u) << quick.get(SCORE_TABLE_KEY).value_or("no table");
+    EXPECT_EQ(stored.rows()[0].name, "BBB");
+    EXPECT_EQ(stored.rows()[1].name, "AAA");
+    if (GetParam().storedTable) {
+        EXPECT_EQ(quick.get(SCORE_TABLE_ASIDE_KEY), GetParam().storedTable);
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScoreTable, TableRace,
+    testing::Values(
+        TableRaceCase { "no_table_yet", nullptr }, TableRaceCase { "a_damaged_table", "{\"rows\": [damaged" }),
+    [](const testing::TestParamInfo<TableRaceCase>& row) { return std::string(row.param.name); });
+#endif
 
 TEST(InitialsEntry, StepsTypesAndTimesOut)
 {

@@ -1,6 +1,7 @@
 #include "game/play/scoring.h"
 #include "platform/store/file_key_value_store.h"
 #include "tests/play/game_scene_fixture.h"
+#include "tests/play/slow_writing_store.h"
 #include "tests/support/case_name.h"
 
 #include <cmath>
@@ -17,6 +18,7 @@ namespace zb {
 namespace {
 
 using test::GameSceneTest;
+using test::SlowWritingStore;
 
 constexpr double FRAME_MS = 1000.0 / 60.0;
 
@@ -412,23 +414,8 @@ INSTANTIATE_TEST_SUITE_P(HighScoreStore, UnreadableHighScore,
     });
 
 #ifndef __EMSCRIPTEN__
-// A game whose write of the new best is held up (a slow disk's fsync) after it has read the old one. The game that
-// ends meanwhile with a better score must wait for it and then compare against what it wrote.
-class SlowWritingStore final : public FileKeyValueStore
-{
-public:
-    using FileKeyValueStore::FileKeyValueStore;
-    std::function<void()> whileWriting;
-
-protected:
-    bool writeBytes(int fd, std::string_view bytes) override
-    {
-        if (whileWriting)
-            std::exchange(whileWriting, nullptr)();
-        return FileKeyValueStore::writeBytes(fd, bytes);
-    }
-};
-
+// A game whose write of the new best is held up after it has read the old one. The game that ends meanwhile with a
+// better score must wait for it and then compare against what it wrote.
 TEST(HighScoreStore, TwoGamesEndingTogetherKeepTheBetterScore)
 {
     namespace fs = std::filesystem;

@@ -222,13 +222,14 @@ TEST(InputScript, AHugeBadLineIsQuotedOnlyByItsStart)
     EXPECT_NE(error.find("got \"1 down Tab\""), std::string::npos) << error;
 }
 
-// The manual page is written by hand: every option --help names, and the gamepads, must be in it too.
 std::string readSource(const std::filesystem::path& path)
 {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The manual page is written by hand: every option --help names, the gamepads and the input script's cap must be in
+// it too.
 TEST(CommandLine, TheManualPageNamesEveryOptionOfTheUsage)
 {
     std::string page = readSource(std::string(ZB_SOURCE_DIR) + "/packaging/linux/zenoblast.6");
@@ -246,6 +247,11 @@ TEST(CommandLine, TheManualPageNamesEveryOptionOfTheUsage)
     EXPECT_GE(options, 16);
     for (const char* section : { ".SH KEYS", ".SH GAMEPADS", ".SH FILES" })
         EXPECT_NE(page.find(section), std::string::npos) << section;
+    // A refused script is the first a user hears of the cap: both say the figure the reader uses.
+    const std::string cap = std::to_string(kMaxInputScriptBytes / (1024 * 1024)) + " MiB";
+    ASSERT_EQ(kMaxInputScriptBytes % (1024 * 1024), 0u);
+    EXPECT_NE(usage.find(cap), std::string::npos) << usage;
+    EXPECT_NE(page.find(cap), std::string::npos);
 }
 
 // A value the program keeps that --help, the manual page and the metainfo do not name is a file a player finds and

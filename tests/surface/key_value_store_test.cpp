@@ -355,6 +355,53 @@ TEST(FileKeyValueStore, AValueLinkedFromElsewhereIsWrittenWhereTheLinkLeads)
     EXPECT_EQ(countEntries(dir.path() / "dotfiles"), 2u);
 }
 
+struct BrokenLinkCase
+{
+    const char* name;
+    const char* link; // where the value's link points, relative to the store directory
+    bool written; // whether the value lands at the link's end
+    const char* says; // the store's one line when it does not
+};
+
+class BrokenLink : public testing::TestWithParam<BrokenLinkCase>
+{
+};
+
+// A link whose end is not there yet is written through (the file is made where it points); one that cannot end, or
+// ends in a folder that is missing, fails with a line that names it. The link itself stays as it was either way.
+TEST_P(BrokenLink, IsWrittenThroughOrRefusedWithAMessage)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "store");
+    fs::create_directories(dir.path() / "dotfiles");
+    const fs::path value = dir.path() / "store" / "zenoblast-highscore";
+    fs::create_symlink(GetParam().link, value);
+    if (std::string_view(GetParam().name) == "loop")
+        fs::create_symlink("zenoblast-highscore", dir.path() / "store" / "hop");
+
+    FileKeyValueStore store(dir.path() / "store");
+    testing::internal::CaptureStderr();
+    const bool stored = store.set("zenoblast-highscore", "20");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stored, GetParam().written) << said;
+    EXPECT_TRUE(fs::is_symlink(value));
+    EXPECT_EQ(fs::read_symlink(value), GetParam().link);
+    if (GetParam().written) {
+        EXPECT_EQ(store.get("zenoblast-highscore"), "20");
+    } else {
+#ifndef __EMSCRIPTEN__ // Node's console is not captured there: the refusal above is what counts
+        EXPECT_NE(said.find(GetParam().says), std::string::npos) << said;
+        EXPECT_NE(said.find(value.parent_path().string()), std::string::npos) << said;
+#endif
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileKeyValueStore, BrokenLink,
+    testing::Values(BrokenLinkCase { "dangling", "../dotfiles/best", true, "" },
+        BrokenLinkCase { "into_a_missing_folder", "../gone/best", false, "cannot create a file in" },
+        BrokenLinkCase { "loop", "hop", false, "too many symbolic links" }),
+    test::CaseName {});
+
 TEST(FileKeyValueStore, ValuesOverTheLimitAreUnreadableAndNeverWritten)
 {
     TempDir dir;
