@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZB_FUZZ_CHECK(event.action != zb::ScriptedAction::Key || event.code != 0);
         ZB_FUZZ_CHECK(event.pad >= 1 && event.pad <= 8);
         ZB_FUZZ_CHECK(event.x >= -1 && event.x <= 1 && event.y >= -1 && event.y <= 1);
+        // A frame time the run can add up and give the game: never zero, negative, endless or not a number.
+        ZB_FUZZ_CHECK(
+            event.action != zb::ScriptedAction::Stall || (event.stallMs > 0 && event.stallMs <= zb::kMaxStallMs));
         ZB_FUZZ_CHECK(i == 0 || script->events[i - 1].frame <= script->events[i].frame);
     }
     return 0;

@@ -130,6 +130,14 @@ void HostFrame::key(int code, bool down, bool repeat)
         surface().keyUp(code);
 }
 
+void HostFrame::touchKey(int code, bool down)
+{
+    if (down)
+        surface().keyDown(code, false, Surface::KeySource::Touch);
+    else
+        surface().keyUp(code, Surface::KeySource::Touch);
+}
+
 void HostFrame::releaseKeys()
 {
     for (const int code : kGameKeys)

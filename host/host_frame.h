@@ -77,7 +77,10 @@ public:
     // A key event from the host, in the page's key codes, as the player pressed it: the player's key bindings
     // turn it into the key the game listens to.
     void key(int code, bool down, bool repeat = false);
-    // Lets go of every held game key (keys released while the host had no focus never arrive).
+    // A key a touch zone holds (the fire zone's Space): held apart from the keyboard's, so a finger lifting does not
+    // let go of the key a hand still holds, nor the other way round. Not rebound: the zone means its game key.
+    void touchKey(int code, bool down);
+    // Lets go of every game key the keyboard holds (keys released while the host had no focus never arrive).
     void releaseKeys();
 
     // With the host's GL context current: the renderer and, unless `overlay` is false (the raw frame, to measure

@@ -17,6 +17,11 @@ std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays
     const Scene* scene = surface.currentScene();
     json.key("scene").value(scene ? std::string_view(scene->key()) : std::string_view());
     json.key("frame").value(frame);
+    // The key codes the game sees held, whichever places (keyboard, pads, touch zones) hold them.
+    json.key("keysHeld").beginArray();
+    for (const int code : surface.keyboard().heldCodes())
+        json.value(code);
+    json.endArray();
     if (const auto* game = dynamic_cast<const GameScene*>(scene)) {
         game->writeState(json);
         json.key("replay");

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +82,20 @@ void deliver(const ScriptedEvent& event, HostFrame& frame)
     case ScriptedAction::PadUnplug:
         frame.game().pads().unplug(event.pad);
         break;
+    case ScriptedAction::Stall: // read by the run, which owns the frame times
+        break;
     }
+}
+
+// The frames that come late, by frame, with their times in ms (the last stall line of a frame wins); every other
+// frame takes the run's --dt.
+std::map<int, double> stalledFrames(const InputScript& input)
+{
+    std::map<int, double> stalls;
+    for (const ScriptedEvent& event : input.events)
+        if (event.action == ScriptedAction::Stall)
+            stalls[event.frame] = event.stallMs;
+    return stalls;
 }
 
 bool writeReplay(const std::string& path, const Replay& replay)
@@ -224,12 +238,21 @@ int runHeadless(const CommandLine& options)
     const bool recordAudio = !options.audioOut.empty();
     AudioOutput& audioOutput = recordAudio ? static_cast<AudioOutput&>(offlineOutput) : silentOutput;
     const int frames = options.frames.value_or(1);
+    const std::map<int, double> stalls = stalledFrames(input);
+    const auto frameMs = [&](int step) {
+        const auto stall = stalls.find(step);
+        return stall == stalls.end() ? options.dtMs : stall->second;
+    };
+    double runMs = frames * options.dtMs;
+    for (const auto& [step, ms] : stalls)
+        if (step < frames)
+            runMs += ms - options.dtMs;
     // The sound goes to the file as it is rendered: a long run would not fit in memory as floats.
     WavFileWriter wav;
     std::vector<float> block;
     std::uint64_t audioFramesWritten = 0;
     if (recordAudio) {
-        const std::uint64_t total = audioFramesAt(frames * options.dtMs / 1000.0, audio.sampleRate());
+        const std::uint64_t total = audioFramesAt(runMs / 1000.0, audio.sampleRate());
         if (total > maxWavFrames(WavEncoding::Pcm16)) {
             std::fprintf(stderr,
                 "zenoblast: --audio-out: %.0f s of sound is more than a WAV file holds (%.0f s); run fewer frames\n",
@@ -269,13 +292,15 @@ int runHeadless(const CommandLine& options)
 
     std::size_t nextEvent = 0;
     bool audioFailed = false;
+    double elapsedMs = 0;
     for (int step = 0; step < frames; ++step) {
         for (; nextEvent < input.events.size() && input.events[nextEvent].frame == step; ++nextEvent) {
             deliver(input.events[nextEvent], frame);
         }
-        frame.advance(options.dtMs);
+        frame.advance(frameMs(step));
+        elapsedMs += frameMs(step);
         if (recordAudio && !audioFailed) {
-            const std::uint64_t due = audioFramesAt((step + 1) * options.dtMs / 1000.0, audio.sampleRate());
+            const std::uint64_t due = audioFramesAt(elapsedMs / 1000.0, audio.sampleRate());
             if (due > audioFramesWritten) {
                 const auto count = static_cast<std::size_t>(due - audioFramesWritten);
                 block.resize(count * AudioGraph::CHANNELS);

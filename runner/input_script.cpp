@@ -142,6 +142,13 @@ std::optional<ScriptedEvent> parseEvent(int frame, std::istringstream& words)
         event.pad = *pad;
         event.x = *tx;
         event.y = *ty;
+    } else if (action == "stall") {
+        char* end = nullptr;
+        const double ms = std::strtod(name.c_str(), &end);
+        if (name.empty() || end != name.c_str() + name.size() || !std::isfinite(ms) || ms <= 0 || ms > kMaxStallMs)
+            return std::nullopt;
+        event.action = ScriptedAction::Stall;
+        event.stallMs = ms;
     } else if (action == "unplug") {
         const std::optional<PadId> pad = padFromName(name);
         if (!pad)
@@ -180,7 +187,8 @@ std::optional<InputScript> parseInputScript(std::string_view text, std::string* 
         if (!event) {
             if (error)
                 *error = "line " + std::to_string(number)
-                    + ": expected \"FRAME down|up KEY\", \"FRAME stick PAD X Y\" or \"FRAME unplug PAD\", got "
+                    + ": expected \"FRAME down|up KEY\", \"FRAME stick PAD X Y\", \"FRAME unplug PAD\" or \"FRAME "
+                      "stall MS\", got "
                     + quotedStart(line);
             return std::nullopt;
         }

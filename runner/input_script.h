@@ -17,6 +17,7 @@ enum class ScriptedAction : std::uint8_t {
     PadButton, // a gamepad button goes down or up
     PadStick, // a gamepad's left stick moves to (x, y)
     PadUnplug, // a gamepad is unplugged
+    Stall, // the frame comes late: its refresh follows the one before after stallMs instead of --dt
 };
 
 // One event of a headless run, delivered before the update of its frame (frames count from 0).
@@ -29,7 +30,11 @@ struct ScriptedEvent
     PadId pad = 1; // pads are numbered from 1
     PadButton button = PadButton::South;
     double x = 0, y = 0; // PadStick: -1..1, y down
+    double stallMs = 0; // Stall: ms since the refresh before, up to kMaxStallMs
 };
+
+// An hour: far past anything a stall is for (a suspend, a debugger), and a frame time any run can add up.
+inline constexpr double kMaxStallMs = 3600.0 * 1000;
 
 struct InputScript
 {
@@ -42,6 +47,8 @@ struct InputScript
 //                         d-pad's Left Right Up Down; PAD is Pad (the first pad) or PadN for pad N, 1 to 8
 //   FRAME stick PAD X Y   the left stick, X and Y from -1 to 1 (y down)
 //   FRAME unplug PAD
+//   FRAME stall MS        the frame comes MS ms after the one before instead of the run's frame time (a hitch,
+//                         a suspend); MS greater than 0
 // Blank lines and lines starting with '#' are skipped. Events are sorted by frame, keeping file order within a
 // frame. On a bad line the result is empty and *error names the line.
 std::optional<InputScript> parseInputScript(std::string_view text, std::string* error);

@@ -285,6 +285,13 @@
         document.dispatchEvent(event);
     }
 
+    // A key a touch zone holds: straight to the game as the zone's own, so a finger lifting from the zone lets go
+    // of nothing the keyboard or a pad still holds.
+    function touchKey(type, keyCode, code) {
+        page.keyEvents.push({ type: type, code: code });
+        page.module._zb_touch_key(keyCode, type === 'keydown' ? 1 : 0);
+    }
+
     function flash(zone) {
         zone.classList.add('flash');
         setTimeout(function () { zone.classList.remove('flash'); }, FLASH_MS);
@@ -342,7 +349,7 @@
                 fireTouches.add(touch.identifier);
             flash(fire);
             fire.classList.add('held');
-            sendKey('keydown', 32, 'Space', ' ');
+            touchKey('keydown', 32, 'Space');
         });
         function fireEnd(event, suppress) {
             if (suppress)
@@ -351,7 +358,7 @@
                 fireTouches.delete(touch.identifier);
             if (fireTouches.size === 0) {
                 fire.classList.remove('held');
-                sendKey('keyup', 32, 'Space', ' ');
+                touchKey('keyup', 32, 'Space');
             }
         }
         fire.addEventListener('touchend', function (event) { fireEnd(event, true); });

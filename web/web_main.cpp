@@ -280,6 +280,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_dump_state()
     return text.c_str();
 }
 
+// A touch zone holds (down 1) or lets go of (0) a game key: the fire zone's Space, held apart from the keyboard's.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_touch_key(int code, int down)
+{
+    if (g_page)
+        g_page->frame().touchKey(code, down != 0);
+}
+
 // The touch steering target: a fighter x in logical px, or none (NaN) once the steering finger has left.
 extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_touch_x(double x)
 {

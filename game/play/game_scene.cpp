@@ -39,6 +39,7 @@ void GameScene::init(const Values& data)
     const bool* demo = data.get<bool>("demo");
     _demoMode = demo && *demo;
     _frameStep.reset();
+    _playedTime = 0;
     _demoTimer = 0;
     _demoMaxTime = 30;
     const double wave = data.number("wave").value_or(1.0);
@@ -216,6 +217,7 @@ void GameScene::update(double, double elapsedMs)
         return;
     if (pauseHolds())
         return;
+    _playedTime += dt;
     updateStarfield(_stars, dt, random());
     if (runDeathFreeze(dt))
         return;

@@ -98,7 +98,8 @@ public:
 
     // The game's fields for the state dump, into an object the caller has opened (game_state_json.cpp). Without
     // `shown`, only what the game plays out: the HUD's texts and the initials entry are left out, since they also
-    // show what the store held (the best score, the table's places), which a replay checked elsewhere does not have.
+    // show what the store held (the best score, the table's places), which a replay checked elsewhere does not have;
+    // so is `time`, the game time played, which the replay's frame times already fix.
     void writeState(JsonWriter& json, bool shown = true) const;
 
 private:
@@ -216,6 +217,7 @@ private:
     bool gameOver = false;
     double gameOverTimer = 0; // s since the game ended
     FrameStep _frameStep; // long frames: one alone is dropped, a run of them steps slowed
+    double _playedTime = 0; // s the game has stepped, pauses and dropped frames left out
     double _freezeTimer = 0; // s of death freeze left
     std::optional<Point2> _freezePendingExplosion; // world px; where the fighter bursts when the freeze ends
     double _shakeAmount = 0; // px

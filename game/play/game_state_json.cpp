@@ -211,6 +211,8 @@ void GameScene::writeState(JsonWriter& json, bool shown) const
     json.key("powerUps");
     writePowerUps(json);
     if (shown) {
+        // Follows from the frame times alone, which a replay holds already; hashing it would add nothing.
+        json.key("time").value(scene._playedTime);
         json.key("hud").beginObject();
         if (scene.hud)
             for (const auto& [name, text] : scene.hud->texts())

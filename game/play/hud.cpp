@@ -5,6 +5,7 @@
 #include "game/core/registry_keys.h"
 #include "game/core/sound_player.h"
 #include "game/core/vector_font.h"
+#include "game/play/scene_drawing.h"
 #include "platform/base/clock.h"
 #include "platform/text/text_layout.h"
 
@@ -84,11 +85,11 @@ constexpr double ENTRY_LETTERS_TOP = 250; // px
 // The bars under the places not being entered, fainter than the cursor's.
 constexpr GlowPasses ENTRY_DIM_BAR = { { { 5.5f, 0.04f }, { 3.0f, 0.1f }, { 1.5f, 0.4f } } };
 // Each top-line text keeps to its own stretch of the line whatever number it shows (a wave in the millions, a score
-// of twelve digits): the score from the left edge, the wave around its centre, the ships up to the right edge. One
-// wider than its stretch is set in a smaller face, so the three never run into each other or off the screen.
+// of twelve digits): the score and the risk multiplier from the left edge up to the wave, the wave around its
+// centre, the ships up to the right edge. One wider than its stretch is set in a smaller face, so none runs into
+// another or off the screen.
 constexpr double TOP_GAP = 12; // px between two stretches
 constexpr double WAVE_PLACE_WIDTH = 200; // px, centred on WAVE_STYLE.x
-constexpr double SCORE_PLACE_WIDTH = WAVE_STYLE.x - WAVE_PLACE_WIDTH / 2 - TOP_GAP - SCORE_STYLE.x;
 constexpr double LIVES_PLACE_WIDTH = LIVES_STYLE.x - (WAVE_STYLE.x + WAVE_PLACE_WIDTH / 2 + TOP_GAP);
 constexpr double STATS_FIRST_Y = 356; // px
 constexpr double STATS_LINE_HEIGHT = 38; // px
@@ -123,13 +124,14 @@ void fitToWidth(TextObject& text, float sizePx, double placeWidth)
     }
 }
 
-// Only when the text changed: measuring every frame would cost more than the rest of the HUD.
-void setFitted(TextObject& text, std::string line, float sizePx, double placeWidth)
+// Only when the text changed: measuring every frame would cost more than the rest of the HUD. True when it did.
+bool setFitted(TextObject& text, std::string line, float sizePx, double placeWidth)
 {
     if (text.text == line)
-        return;
+        return false;
     text.text = std::move(line);
     fitToWidth(text, sizePx, placeWidth);
+    return true;
 }
 
 long long roundHalfUp(double v)
@@ -263,9 +265,17 @@ void Hud::showPowerUpIndicator(std::string_view line)
 
 void Hud::update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats)
 {
-    setFitted(scoreText, "SCORE " + std::to_string(score), SCORE_STYLE.sizePx, SCORE_PLACE_WIDTH);
+    const bool waveChanged = setFitted(waveText, "WAVE " + std::to_string(wave), WAVE_STYLE.sizePx, WAVE_PLACE_WIDTH);
+    std::string scoreLine = "SCORE " + std::to_string(score);
+    if (waveChanged || scoreText.text != scoreLine) {
+        // The score may run up to the wave text as it stands (a short wave number leaves it more), less the room
+        // the risk multiplier takes right of it at its widest, whether or not it shows now: a face that changed
+        // as the multiplier came and went would flicker.
+        const double waveLeft = waveText.x - waveText.originX * measureText(waveText).width;
+        scoreText.text = std::move(scoreLine);
+        fitToWidth(scoreText, SCORE_STYLE.sizePx, waveLeft - TOP_GAP - riskMultiplierRoom() - SCORE_STYLE.x);
+    }
     setFitted(livesText, livesLine(lives), LIVES_STYLE.sizePx, LIVES_PLACE_WIDTH);
-    setFitted(waveText, "WAVE " + std::to_string(wave), WAVE_STYLE.sizePx, WAVE_PLACE_WIDTH);
 
     if (centerMsgTimer > 0) {
         centerMsgTimer -= dt * 1000;
@@ -423,6 +433,8 @@ std::vector<std::string> statisticsLines(const GameStats& stats)
 std::string livesLine(int lives)
 {
     std::string line = "SHIPS ";
+    if (lives > MAX_LIFE_MARKS)
+        return line.append(Hud::LIFE_MARK).append(" ").append(std::to_string(lives));
     for (int i = 0; i < lives; ++i)
         line += Hud::LIFE_MARK;
     return line;

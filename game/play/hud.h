@@ -110,7 +110,9 @@ private:
 // The five lines revealed after a real game: waves cleared, enemies destroyed, accuracy, shots fired, "PRESS FIRE".
 std::vector<std::string> statisticsLines(const GameStats& stats);
 
-// The ships line: "SHIPS " and one diamond per life, none at 0 or below.
+// The ships line: "SHIPS " and one diamond per life, none at 0 or below. Past MAX_LIFE_MARKS the diamonds would
+// shrink past reading in their place, so one diamond and the count stand for them ("SHIPS ◆ 57").
+inline constexpr int MAX_LIFE_MARKS = 12;
 std::string livesLine(int lives);
 
 } // namespace zb

@@ -263,6 +263,11 @@ void drawShieldArc(GraphicsLayer& layer, double centerX, double centerY, double 
     }
 }
 
+double riskMultiplierRoom()
+{
+    return RISK_TEXT_GAP + textWidth("X3.0", RISK_TEXT_SCALE);
+}
+
 void drawRiskMultiplier(
     GraphicsLayer& layer, double riskMultiplier, double scoreTextWidth, std::vector<ScreenSegment>& scratch)
 {
@@ -270,7 +275,7 @@ void drawRiskMultiplier(
         return;
     char text[16];
     std::snprintf(text, sizeof text, "X%.1f", riskMultiplier);
-    textToSegments(text, 20 + scoreTextWidth + 14, 12, 2.5, 1.0, scratch);
+    textToSegments(text, 20 + scoreTextWidth + RISK_TEXT_GAP, 12, RISK_TEXT_SCALE, 1.0, scratch);
     strokeAll(layer, scratch, RISK_TEXT_COLOR);
 }
 

@@ -86,7 +86,11 @@ void drawUfo(GraphicsLayer& layer, double screenX, double screenY, double scale,
 // The upper half circle over the fighter, centred on (centerX, centerY).
 void drawShieldArc(GraphicsLayer& layer, double centerX, double centerY, double nowMs);
 
-// "X1.5" just right of the score text, whose displayed width is scoreTextWidth px.
+// "X1.5" just right of the score text, whose displayed width is scoreTextWidth px. The HUD keeps room for the
+// widest one ("X3.0") beside the score, so the multiplier never runs into the wave.
+inline constexpr double RISK_TEXT_SCALE = 2.5; // px per font unit
+inline constexpr double RISK_TEXT_GAP = 14; // px after the score text
+double riskMultiplierRoom(); // px: the gap and the widest multiplier text
 void drawRiskMultiplier(
     GraphicsLayer& layer, double riskMultiplier, double scoreTextWidth, std::vector<ScreenSegment>& scratch);
 

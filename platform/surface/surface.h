@@ -15,6 +15,7 @@
 #include "platform/surface/values.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,9 +59,10 @@ public:
     void refresh(double elapsedMs);
     double time() const { return m_timeMs; } // ms, the sum of all elapsedMs so far
 
-    // A key may be held from several places at once (the keyboard and the pads): it stays held while any of them
-    // holds it, so one letting go does not release the other's key. Each place's fresh key-down is a press.
-    enum class KeySource : std::uint8_t { Keyboard, Pads };
+    // A key may be held from several places at once (the keyboard, the pads, a touch zone): it stays held while any
+    // of them holds it, so one letting go does not release another's key. Each place's fresh key-down is a press.
+    enum class KeySource : std::uint8_t { Keyboard, Pads, Touch };
+    static constexpr std::size_t KEY_SOURCES = 3;
     void keyDown(int code, bool repeat = false, KeySource source = KeySource::Keyboard);
     void keyUp(int code, KeySource source = KeySource::Keyboard);
 
@@ -151,7 +153,7 @@ private:
     TimerQueue m_timers;
     ListenerList<const KeyEvent&> m_pageListeners;
     KeyFilter m_firstInLine;
-    std::array<std::set<int>, 2> m_heldBy; // by KeySource: the codes each place holds down
+    std::array<std::set<int>, KEY_SOURCES> m_heldBy; // by KeySource: the codes each place holds down
 
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_current = nullptr;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <regex>
 
 namespace zb::test {
 namespace {
@@ -98,6 +99,34 @@ TEST(Headless, FramesThatAllComeLatePlaySlowedNotFrozen)
     for (const JsonValue& e : game["enemies"].array())
         flownIn += e["state"].string() != "queued";
     EXPECT_GE(flownIn, 36) << "the wave did not fly in";
+    // The first long frame alone is dropped; each of the other 599 steps the clamp.
+    EXPECT_NEAR(game["time"].number(), 599 * 0.1, 1e-6);
+}
+
+// One hitch in an ordinary run (a suspend, a debugger): that frame moves nothing at all, so the game after it is
+// the game of the same run without it, one refresh short. Two in a row are a slow machine and step the clamp.
+TEST(Headless, OneLongFrameAloneMovesNothing)
+{
+    ScratchDir dir;
+    const auto run = [&](const std::string& name, int frames, const std::string& script) {
+        writeTextFile(dir / (name + ".txt"), script);
+        EXPECT_EQ(
+            runZenoblast({ "--headless", "--scene", "game", "--seed", "8", "--frames", std::to_string(frames),
+                "--input", dir / (name + ".txt"), "--dump-state", dir / (name + ".json"), "--store", dir / "store" }),
+            0);
+        std::ifstream in(dir / (name + ".json"));
+        const std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+        // The refresh count differs by the stalled frame; all the rest must not.
+        return std::regex_replace(text, std::regex("^\\{\"scene\":\"GameScene\",\"frame\":[0-9]+,"), "{");
+    };
+    const std::string without = run("without", 299, "# nothing late\n");
+    const std::string hitch = run("hitch", 300, "150 stall 5000\n");
+    EXPECT_NE(without.find("\"time\":"), std::string::npos) << without.substr(0, 200);
+    EXPECT_EQ(hitch, without);
+    EXPECT_NEAR(readJsonFile(dir / "hitch.json")["time"].number(), 299 / 60.0, 1e-3);
+
+    run("two", 300, "150 stall 5000\n151 stall 5000\n");
+    EXPECT_NEAR(readJsonFile(dir / "two.json")["time"].number(), 298 / 60.0 + 0.1, 1e-3);
 }
 
 TEST(Headless, ScriptedKeysMoveTheFighterAndFireAtMostTwoShots)

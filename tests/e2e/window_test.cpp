@@ -47,6 +47,17 @@ TEST(Window, ShowsTheShipViewerGrid)
     EXPECT_EQ(picture.peak(0, 0, 4, 4), 0); // outside the tube
 }
 
+// The viewer asked for on the command line is not a trap: Escape leaves it for the title, as on every host.
+TEST(Window, EscapeLeavesTheShipViewerForTheTitle)
+{
+    ScratchDir dir;
+    const std::string script = "$ZB --ships --frames 600 --store " + (dir / "store") + " --dump-state "
+        + (dir / "s.json") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
+        + " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; wait";
+    ASSERT_EQ(underX(script), 0);
+    EXPECT_EQ(readJsonFile(dir / "s.json")["scene"].string(), "TitleScene");
+}
+
 TEST(Window, ArrowsSteerSpaceFiresEscapePausesAndResumes)
 {
     ScratchDir dir;

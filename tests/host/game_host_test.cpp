@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,11 +93,14 @@ TEST(GameHost, OnlyAShipsKeyInTheQueryAsksForTheViewer)
         EXPECT_EQ(queryAsksForShips(query), asks) << query;
 }
 
-// The keyboard and the pads each hold keys; one letting go must not release what the other still holds.
+// The keyboard, the pads and a touch zone each hold keys; one letting go must not release what another still holds.
+enum class Holder : std::uint8_t { Keyboard, Pad, Touch };
+
 struct SharedKeyCase
 {
     const char* name;
-    bool keyboardFirst; // who presses first; the other presses and lets go while the first still holds
+    Holder first; // holds the key throughout
+    Holder second; // presses and lets go while the first still holds
 };
 
 void PrintTo(const SharedKeyCase& c, std::ostream* os)
@@ -111,25 +115,38 @@ class SharedKey : public testing::TestWithParam<SharedKeyCase>
 TEST_P(SharedKey, StaysHeldWhileAnyHolderHoldsIt)
 {
     Page page;
-    Key& left = page.host->surface().keyboard().addKey(KeyCode::Left);
-    const std::function<void(bool)> keyboard = [&](bool down) {
-        down ? page.host->surface().keyDown(KeyCode::Left) : page.host->surface().keyUp(KeyCode::Left);
+    Surface& surface = page.host->surface();
+    Key& space = surface.keyboard().addKey(KeyCode::Space);
+    const auto hold = [&](Holder holder, bool down) {
+        switch (holder) {
+        case Holder::Keyboard:
+            down ? surface.keyDown(KeyCode::Space) : surface.keyUp(KeyCode::Space);
+            break;
+        case Holder::Pad:
+            page.host->pads().button(1, PadButton::South, down);
+            break;
+        case Holder::Touch:
+            down ? surface.keyDown(KeyCode::Space, false, Surface::KeySource::Touch)
+                 : surface.keyUp(KeyCode::Space, Surface::KeySource::Touch);
+            break;
+        }
     };
-    const std::function<void(bool)> pad = [&](bool down) { page.host->pads().button(1, PadButton::DpadLeft, down); };
-    const auto first = GetParam().keyboardFirst ? keyboard : pad;
-    const auto second = GetParam().keyboardFirst ? pad : keyboard;
 
-    first(true);
-    second(true);
-    second(false);
-    EXPECT_TRUE(left.isDown());
-    first(false);
-    EXPECT_FALSE(left.isDown());
+    hold(GetParam().first, true);
+    hold(GetParam().second, true);
+    hold(GetParam().second, false);
+    EXPECT_TRUE(space.isDown());
+    hold(GetParam().first, false);
+    EXPECT_FALSE(space.isDown());
 }
 
 INSTANTIATE_TEST_SUITE_P(GameHost, SharedKey,
-    testing::Values(
-        SharedKeyCase { "keyboard_holds_pad_taps", true }, SharedKeyCase { "pad_holds_keyboard_taps", false }),
+    testing::Values(SharedKeyCase { "keyboard_holds_pad_taps", Holder::Keyboard, Holder::Pad },
+        SharedKeyCase { "pad_holds_keyboard_taps", Holder::Pad, Holder::Keyboard },
+        SharedKeyCase { "keyboard_holds_touch_taps", Holder::Keyboard, Holder::Touch },
+        SharedKeyCase { "touch_holds_keyboard_taps", Holder::Touch, Holder::Keyboard },
+        SharedKeyCase { "pad_holds_touch_taps", Holder::Pad, Holder::Touch },
+        SharedKeyCase { "touch_holds_pad_taps", Holder::Touch, Holder::Pad }),
     [](const testing::TestParamInfo<SharedKeyCase>& row) { return std::string(row.param.name); });
 
 struct StoredSoundCase

@@ -53,7 +53,7 @@ TEST(Determinism, ASeededRunIsReproducedExactly)
 TEST(Determinism, StateAfterTheScriptedRunIsPinned)
 {
     const std::string state = scriptedRun(1);
-    EXPECT_EQ(fnv1a(state), 262898147329829440ULL) << "state after the run: " << state;
+    EXPECT_EQ(fnv1a(state), 2568924655588462615ULL) << "state after the run: " << state;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "game/core/registry_keys.h"
+#include "game/core/vector_font.h"
 #include "game/play/hud.h"
+#include "game/play/scene_drawing.h"
 #include "platform/surface/surface.h"
 #include "platform/text/text_layout.h"
 #include "tests/play/game_scene_fixture.h"
@@ -168,11 +170,23 @@ INSTANTIATE_TEST_SUITE_P(Values, TopLine,
         TopLineCase { "NoShipsLeft", 1380, 0, 4, "SCORE 1380", "SHIPS ", "WAVE 4" },
         TopLineCase { "NegativeLivesShowNone", 50, -1, 2, "SCORE 50", "SHIPS ", "WAVE 2" },
         TopLineCase { "OneShip", 20000, 1, 15, "SCORE 20000", "SHIPS " + DIAMOND, "WAVE 15" },
-        TopLineCase { "LargeScore", 123456789, 2, 5, "SCORE 123456789", "SHIPS " + DIAMOND + DIAMOND, "WAVE 5" }),
+        TopLineCase { "LargeScore", 123456789, 2, 5, "SCORE 123456789", "SHIPS " + DIAMOND + DIAMOND, "WAVE 5" },
+        TopLineCase { "MostShipsAsMarks", 0, MAX_LIFE_MARKS, 1, "SCORE 0",
+            "SHIPS " +
+                [] {
+                    std::string marks;
+                    for (int i = 0; i < MAX_LIFE_MARKS; ++i)
+                        marks += DIAMOND;
+                    return marks;
+                }(),
+            "WAVE 1" },
+        TopLineCase { "MoreShipsCounted", 0, MAX_LIFE_MARKS + 1, 1, "SCORE 0",
+            "SHIPS " + DIAMOND + " " + std::to_string(MAX_LIFE_MARKS + 1), "WAVE 1" }),
     test::CaseName {});
 
-// The largest numbers a game can show: the last wave the game reaches and the most a score can hold beside an
-// ordinary start. Each text must stay clear of its neighbours and on the screen, and ordinary ones keep their face.
+// The largest numbers a game can show: the last wave the game reaches, the most a score, the ships and the wave
+// counter can hold, beside an ordinary start. Each text, and the risk multiplier right of the score at its widest,
+// must stay clear of its neighbours and on the screen, big enough to read; ordinary ones keep their face.
 struct TopLineFitCase
 {
     const char* name;
@@ -180,6 +194,9 @@ struct TopLineFitCase
     int lives;
     int wave;
 };
+
+constexpr long long kMostScore = std::numeric_limits<long long>::max();
+constexpr int kMostInt = std::numeric_limits<int>::max();
 
 class TopLineFit : public HudTest, public testing::WithParamInterface<TopLineFitCase>
 {
@@ -202,8 +219,10 @@ TEST_P(TopLineFit, EveryTextStaysInItsPlace)
     const TopLineFitCase& c = GetParam();
     update(0.016, c.score, c.lives, c.wave);
     const Span score = spanOf(hud->scoreText), wave = spanOf(hud->waveText), lives = spanOf(hud->livesText);
+    const double riskLeft = score.right + RISK_TEXT_GAP;
+    const Span risk { riskLeft, riskLeft + textWidth("X3.0", RISK_TEXT_SCALE) };
     EXPECT_GE(score.left, 0);
-    EXPECT_LT(score.right, wave.left) << "the score runs into the wave";
+    EXPECT_LT(risk.right, wave.left) << "the risk multiplier runs into the wave";
     EXPECT_LT(wave.right, lives.left) << "the wave runs into the ships";
     EXPECT_LE(lives.right, 768);
     // Still big enough to read.
@@ -214,19 +233,35 @@ TEST_P(TopLineFit, EveryTextStaysInItsPlace)
 INSTANTIATE_TEST_SUITE_P(Values, TopLineFit,
     testing::Values(TopLineFitCase { "Start", 0, 3, 1 }, TopLineFitCase { "LastWave", 987654321, 3, 1000001 },
         TopLineFitCase { "LargestScore", std::numeric_limits<long long>::max(), 3, 1000001 },
-        TopLineFitCase { "ManyShips", 0, 12, 1000001 }),
+        TopLineFitCase { "SevenDigitScore", 1234567, 3, 99 }, TopLineFitCase { "ManyShips", 0, 12, 1000001 },
+        TopLineFitCase { "ShipsPastTheMarks", 0, 13, 1 }, TopLineFitCase { "AThousandShips", 0, 1000, 1 },
+        TopLineFitCase { "LargestOfAll", kMostScore, kMostInt, kMostInt }),
     test::CaseName {});
 
+// The best score under the top line, with the place the running game would take, at the largest it can read.
+TEST_F(HudTest, BestLineStaysReadableInItsPlace)
+{
+    hud->showBest(kMostScore, 9);
+    const Span best = spanOf(hud->bestText);
+    EXPECT_GE(best.left, 0);
+    EXPECT_LE(best.right, 320);
+    EXPECT_GE(hud->bestText.fontSizePx, 12) << hud->bestText.text;
+}
+
+// A six-digit score beside a wave in the nineties, with room for the multiplier, needs no smaller face (at seven
+// digits "SCORE", the multiplier and "WAVE 99" no longer fit on the line at full size).
 TEST_F(HudTest, OrdinaryNumbersKeepTheirFace)
 {
-    update(0.016, 1234567, 3, 99);
+    update(0.016, 999999, 3, 99);
     EXPECT_EQ(hud->scoreText.fontSizePx, 36);
     EXPECT_EQ(hud->waveText.fontSizePx, 30);
     EXPECT_EQ(hud->livesText.fontSizePx, 36);
-    update(0.016, 1234567, 3, 1000001);
+    update(0.016, 999999, 3, 1000001);
     EXPECT_LT(hud->waveText.fontSizePx, 30);
-    update(0.016, 1234567, 3, 100);
+    EXPECT_LT(hud->scoreText.fontSizePx, 36); // the wider wave leaves the score less of the line
+    update(0.016, 999999, 3, 99);
     EXPECT_EQ(hud->waveText.fontSizePx, 30); // back to its own face once the number is short again
+    EXPECT_EQ(hud->scoreText.fontSizePx, 36);
 }
 
 TEST_F(HudTest, ScoreWidthIsTheMeasuredWidthOfTheDrawnText)

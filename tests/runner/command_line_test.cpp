@@ -195,12 +195,27 @@ TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
     }
 }
 
+TEST(InputScript, AStallLineGivesItsFrameATime)
+{
+    std::string error;
+    const auto script = parseInputScript("9 stall 5000\n2 stall 0.5\n4 stall 3600000\n", &error);
+    ASSERT_TRUE(script) << error;
+    const std::vector<std::pair<int, double>> expected = { { 2, 0.5 }, { 4, 3600000 }, { 9, 5000 } };
+    ASSERT_EQ(script->events.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(script->events[i].action, ScriptedAction::Stall);
+        EXPECT_EQ(script->events[i].frame, expected[i].first);
+        EXPECT_EQ(script->events[i].stallMs, expected[i].second);
+    }
+}
+
 TEST(InputScript, ABadLineIsNamed)
 {
     for (const char* text : { "1 down Tab\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
              "1 down Space extra\n", "1 down\n", "1 down space\n", "1 down PadB\n", "1 down Pad9A\n", "1 down Pad0A\n",
              "1 down Pad\n", "1 stick Pad 0\n", "1 stick Pad 0 1.5\n", "1 stick Pad 0 nan\n", "1 stick PadA 0 0\n",
-             "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n" }) {
+             "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n", "1 stall\n", "1 stall 0\n",
+             "1 stall -5\n", "1 stall inf\n", "1 stall 5s\n", "1 stall 3600001\n", "1 stall 100 200\n" }) {
         std::string error;
         EXPECT_FALSE(parseInputScript(std::string("0 down Z\n") + text, &error)) << text;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;

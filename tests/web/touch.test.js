@@ -103,6 +103,28 @@ test('two fingers on the fire zone press Space twice and release it once', async
     await context.close();
 });
 
+test('a finger lifting from the fire zone lets go of nothing the keyboard holds, nor the other way round', async () => {
+    const { context, page, cdp } = await newTouchPage();
+    await step(page, 30);
+    const fire = centre(await zoneRect(page, 'touch-fire'));
+    const finger = { x: fire.x, y: fire.y, id: 1 };
+    const spaceHeld = async () => (await state(page)).keysHeld.includes(32);
+    await page.keyboard.down('Space');
+    await touch(cdp, 'touchStart', [finger]);
+    await touch(cdp, 'touchEnd', []);
+    assert.equal(await spaceHeld(), true, 'the finger let go of the key the keyboard holds');
+    await page.keyboard.up('Space');
+    assert.equal(await spaceHeld(), false);
+
+    await touch(cdp, 'touchStart', [finger]);
+    await page.keyboard.down('Space');
+    await page.keyboard.up('Space');
+    assert.equal(await spaceHeld(), true, 'the keyboard let go of the key the finger holds');
+    await touch(cdp, 'touchEnd', []);
+    assert.equal(await spaceHeld(), false);
+    await context.close();
+});
+
 test('the swipe zone maps its width onto the steering range', async () => {
     const { context, page, cdp } = await newTouchPage();
     const rect = await zoneRect(page, 'touch-swipe');
