@@ -95,7 +95,8 @@ HostFrame::HostFrame(
     Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput, StartupOptions options)
     : m_seeded(dynamic_cast<SeededRandom*>(&random))
     , m_store(store)
-    , m_game(m_clock, random, store, audio, audioOutput, options)
+    , m_gameStore(store)
+    , m_game(m_clock, random, m_gameStore, audio, audioOutput, options)
     , m_storedMode(store)
     , m_playedMode(m_playedModeStore)
 {
@@ -320,6 +321,7 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
     m_player->source = source;
     m_player->attract = attract;
     m_player->modeBefore = std::move(modeBefore);
+    m_gameStore.setShielded(true);
     // Held keys go down now, before the scene start forgets presses: held, not pressed, as when it was recorded.
     releaseKeys();
     for (const int code : replay.header.heldKeys)
@@ -467,6 +469,12 @@ void HostFrame::leaveReplay()
     const std::string modeBefore = std::move(m_player->modeBefore);
     m_player.reset();
     releaseRecordedKeys();
+    // The replay's game still writes as it goes (a score table row entered with the letters shown), so the shield
+    // goes once it has shut down, before the title reads the player's best score.
+    if (surface().currentScene())
+        surface().addSceneShutdownHandler([this] { m_gameStore.setShielded(m_player != nullptr); });
+    else
+        m_gameStore.setShielded(false);
     // The game reads the player's mode again; the picture shows it again.
     if (GlShaderOverlay* shown = overlay()) {
         if (shown->getShaderName() != modeBefore)

@@ -3,6 +3,7 @@
 #include "game/effects/overlay/shader_overlay.h"
 #include "game/host/startup.h"
 #include "host/overlay/overlay_presenter.h"
+#include "host/result_shield.h"
 #include "platform/base/clock.h"
 #include "platform/render/renderer.h"
 #include "platform/replay/replay_file.h"
@@ -186,6 +187,7 @@ private:
     ManualClock m_clock;
     SeededRandom* m_seeded; // the frame's random source, when it can be set back (null otherwise)
     KeyValueStore& m_store;
+    ResultShield m_gameStore; // the store the game page sees: a replay's result never reaches the player's
     GameHost m_game;
     ShaderOverlay m_storedMode; // the stored mode, published while no overlay is made
     std::unique_ptr<Renderer> m_renderer;

@@ -6,6 +6,9 @@
 #include "game/core/display_mode.h"
 #include "game/core/registry_keys.h"
 #include "game/effects/overlay/shader_overlay.h"
+#include "game/host/startup.h"
+#include "game/play/score_table.h"
+#include "game/play/scoring.h"
 #include "host/host_frame.h"
 #include "host/state_dump.h"
 #include "platform/audio/audio_graph.h"
@@ -282,6 +285,54 @@ TEST(ReplayPlayback, ThePlayersDisplayModeComesBackAfterACrtReplay)
     frame.advance(16.667);
     EXPECT_FALSE(gameReadsCrt());
     EXPECT_EQ(parts.store.get(ShaderOverlay::kStoreKey).value_or("vector"), "vector");
+}
+
+// A game from a late wave to its game over, recorded with the player's store empty.
+const Replay& gameOver()
+{
+    static const Replay replay = [] {
+        FrameParts parts(5);
+        HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+        frame.setGameDrawing(false);
+        std::optional<Replay> recorded;
+        frame.onReplayRecorded = [&recorded](Replay&& r) { recorded = std::move(r); };
+        frame.setRecording(true);
+        frame.startGame(8);
+        for (int i = 0; i < 60 * 600 && !recorded; ++i) {
+            frame.key(KeyCode::Space, i % 20 < 10);
+            frame.key(KeyCode::Left, i % 240 < 100);
+            frame.key(KeyCode::Right, i % 240 >= 140);
+            frame.advance(16.667);
+        }
+        return recorded.value_or(Replay {});
+    }();
+    return replay;
+}
+
+TEST(ReplayPlayback, WatchingAGameLeavesThePlayersRecordsAndKeepsTheirSettings)
+{
+    const Replay& replay = gameOver();
+    ASSERT_FALSE(replay.frames.empty()) << "the game did not end";
+    ASSERT_GT(replay.header.finalScore, 0) << replay.frames.size() << " frames, wave " << replay.header.finalWave;
+    FrameParts parts(99);
+    parts.store.set(HIGH_SCORE_KEY, "10");
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    frame.setGameDrawing(false);
+    std::string error;
+    ASSERT_TRUE(frame.startReplay(replay, ReplaySource::File, &error)) << error;
+    frame.setReplaySpeed(4);
+    frame.key(KeyCode::M, true); // the sound, the player's own
+    frame.key(KeyCode::M, false);
+    while (!frame.replayEnded())
+        ASSERT_EQ(frame.advanceReplay(100).mismatchSecond, std::nullopt);
+    // The game itself saw its score become the best, as it did when it was recorded.
+    EXPECT_EQ(frame.surface().store().get(HIGH_SCORE_KEY), std::to_string(replay.header.finalScore));
+    frame.leaveReplay();
+    frame.advance(16.667);
+    EXPECT_EQ(parts.store.get(HIGH_SCORE_KEY), "10");
+    EXPECT_EQ(parts.store.get(SCORE_TABLE_KEY), std::nullopt);
+    EXPECT_EQ(parts.store.get(SOUND_KEY), "off");
+    EXPECT_EQ(frame.surface().store().get(HIGH_SCORE_KEY), "10") << "what the replay wrote is forgotten";
 }
 
 } // namespace
