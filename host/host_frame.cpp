@@ -2,6 +2,7 @@
 
 #include "game/core/constants.h"
 #include "game/core/display_mode.h"
+#include "game/core/registry_keys.h"
 #include "game/core/simulation_version.h"
 #include "game/play/game_scene.h"
 #include "host/state_dump.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace zb {
@@ -108,6 +110,7 @@ HostFrame::HostFrame(
             publishShaderOverlay(page.registry(), &m_storedMode);
     });
     page.onSceneStarting = [this](Scene& scene, const Values& data) { onSceneStarting(scene, data); };
+    page.registry().set(kAttractReplayKey, std::function<bool()>([this] { return startAttractReplay(); }));
     page.onKeyPassed = [this](const KeyEvent& event) {
         if (m_recorder)
             m_recorder->pending.push_back({ ReplayEvent::Kind::Key, event.code, event.down, event.repeat });
@@ -314,6 +317,11 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
         *error = "this host's random source cannot be set to a replay's";
         return false;
     }
+    if (replay.header.simulationVersion != kSimulationVersion) {
+        *error = "recorded under simulation version " + std::to_string(replay.header.simulationVersion)
+            + "; this program plays version " + std::to_string(kSimulationVersion);
+        return false;
+    }
     finishRecording();
     // A replay started over another one returns to the mode shown before the first.
     std::string modeBefore = m_player ? m_player->modeBefore : std::string(displayMode().getShaderName());
@@ -330,6 +338,20 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
     m_player->replay = std::move(replay);
     publishShaderOverlay(surface().registry(), &m_playedMode);
     startGame(wave);
+    return true;
+}
+
+bool HostFrame::startAttractReplay()
+{
+    if (!m_bestReplayKept || !bestReplay)
+        return false;
+    std::optional<Replay> best = bestReplay();
+    std::string error;
+    if (!best || !startReplay(std::move(*best), ReplaySource::Best, &error, true)) {
+        if (!error.empty())
+            std::fprintf(stderr, "[REPLAY] the best replay cannot be shown: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 

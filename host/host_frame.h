@@ -121,7 +121,8 @@ public:
     // Playback: the game in `replay` starts at the next frame, as it started when it was recorded (its random
     // source, its held keys); each replayStep() then runs one recorded frame with its recorded time, input and
     // display mode, and compares the state hash where one was recorded. Recording is off meanwhile. False, with the
-    // reason in *error, when the frame's random source cannot be set (not a SeededRandom). `attract`: the title's
+    // reason in *error, when the frame's random source cannot be set (not a SeededRandom) or the replay was recorded
+    // under another simulation version. `attract`: the title's
     // attract mode shows it, and any key leaves it as it leaves a demo; otherwise the keys control it (replayKey).
     bool startReplay(Replay replay, ReplaySource source, std::string* error, bool attract = false);
     ReplayStepResult replayStep();
@@ -153,8 +154,11 @@ public:
     // same either way.
     void setGameDrawing(bool on) { m_gameDrawing = on; }
 
-    // The host says whether a best replay is kept, for the title's state dump.
+    // The host says whether a best replay is kept, for the title's state dump and its attract mode.
     void setBestReplayKept(bool kept) { m_bestReplayKept = kept; }
+    // The best kept replay, read when the title's attract mode takes its turn to show it (every other time, while
+    // one is kept); it plays labelled with its score, and any key leaves it. Empty or answering nothing: the demo.
+    std::function<std::optional<Replay>()> bestReplay;
 
     // The display mode as the overlay has it, or as stored while there is no overlay (yet).
     ShaderOverlay& displayMode();
@@ -184,6 +188,7 @@ private:
     void applyPlayedDisplayMode(bool crt);
     void replayKey(int code, bool down, bool repeat);
     void releaseRecordedKeys();
+    bool startAttractReplay();
     ReplayStepResult runDueReplayFrames(double elapsedMs);
     void showReplayLabel();
     void rememberAutomaticLight(GlShaderOverlay& overlay);

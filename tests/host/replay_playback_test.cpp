@@ -368,5 +368,68 @@ TEST(ReplayPlayback, TheLabelShowsTheReplayItsSpeedAndThePause)
     EXPECT_EQ(frame.replayLabel(), "");
 }
 
+// The title left alone: which attract-mode games it starts, in turn, with and without a best replay kept.
+std::vector<std::string> attractGames(bool bestKept, int games)
+{
+    FrameParts parts(7);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    frame.setGameDrawing(false);
+    frame.setBestReplayKept(bestKept);
+    frame.bestReplay = [] { return std::optional<Replay>(at144Hz().replay); };
+    std::vector<std::string> started;
+    bool inGame = false;
+    for (int i = 0; i < 60 * 60 * 3 && static_cast<int>(started.size()) < games; ++i) {
+        if (frame.playingReplay())
+            frame.advanceReplay(16.667);
+        else
+            frame.advance(16.667);
+        const bool game = frame.surface().currentScene()->key() == "GameScene";
+        if (game && !inGame)
+            started.push_back(frame.playingReplay() ? frame.replayLabel() : "demo");
+        inGame = game;
+    }
+    return started;
+}
+
+TEST(ReplayPlayback, TheAttractModeAlternatesTheDemoWithTheBestReplay)
+{
+    const std::string best = "REPLAY  BEST " + std::to_string(at144Hz().replay.header.finalScore);
+    EXPECT_EQ(attractGames(true, 4), (std::vector<std::string> { "demo", best, "demo", best }));
+    EXPECT_EQ(attractGames(false, 3), (std::vector<std::string> { "demo", "demo", "demo" }));
+}
+
+TEST(ReplayPlayback, AnyKeyLeavesTheAttractModesReplayForTheTitleWithoutStartingAGame)
+{
+    FrameParts parts(7);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    frame.setBestReplayKept(true);
+    frame.bestReplay = [] { return std::optional<Replay>(at144Hz().replay); };
+    std::string error;
+    frame.surface().registry().set(kAttractTurnsKey, 1.0);
+    for (int i = 0; i < 60 * 12 && !frame.playingReplay(); ++i)
+        frame.advance(16.667);
+    ASSERT_TRUE(frame.playingReplay());
+    for (int i = 0; i < 60; ++i)
+        frame.advanceReplay(16.667);
+    frame.key(KeyCode::Enter, true);
+    EXPECT_FALSE(frame.playingReplay());
+    for (int i = 0; i < 30; ++i)
+        frame.advance(16.667);
+    frame.key(KeyCode::Enter, false);
+    EXPECT_EQ(frame.surface().currentScene()->key(), "TitleScene");
+}
+
+TEST(ReplayPlayback, AReplayOfAnotherSimulationVersionIsRefused)
+{
+    FrameParts parts(7);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    Replay other = at144Hz().replay;
+    other.header.simulationVersion += 1;
+    std::string error;
+    EXPECT_FALSE(frame.startReplay(other, ReplaySource::File, &error));
+    EXPECT_NE(error.find("simulation version"), std::string::npos) << error;
+    EXPECT_FALSE(frame.playingReplay());
+}
+
 } // namespace
 } // namespace zb
