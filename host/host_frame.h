@@ -138,7 +138,7 @@ public:
     // After the last recorded frame the game runs on by itself (no input reaches it) for kReplayEndHoldMs, showing
     // how it ended, and then the replay is left for the title. While paused nothing moves.
     ReplayStepResult advanceReplay(double elapsedMs);
-    static constexpr double kReplayCatchUpMs = 100; // ms of one display refresh that count at most
+    static constexpr double kReplayCatchUpMs = 250; // ms of one display refresh that count at most
     static constexpr double kReplayEndHoldMs = 4000; // ms of display time after the last recorded frame
     void setReplaySpeed(int speed); // one of kReplaySpeeds; anything else is ignored
     int replaySpeed() const; // 1 without a replay
