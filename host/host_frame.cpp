@@ -2,6 +2,7 @@
 
 #include "game/core/constants.h"
 #include "game/core/display_mode.h"
+#include "game/core/registry_keys.h"
 #include "game/core/simulation_version.h"
 #include "game/play/game_scene.h"
 #include "host/state_dump.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace zb {
@@ -77,6 +79,13 @@ struct HostFrame::Player
     std::size_t nextCheck = 0; // the next of replay.checks
     std::uint64_t elapsedUs = 0; // game time played so far
     bool started = false; // the game scene has started
+    // Paced playback.
+    bool attract = false; // the title's attract mode: any key leaves
+    int speed = 1; // one of kReplaySpeeds
+    bool paused = false;
+    double owedUs = 0; // display time times the speed not yet spent on recorded frames (us)
+    double endHeldMs = 0; // display time since the last recorded frame ran (ms)
+    std::string modeBefore; // the display mode shown before the replay, shown again after it
 };
 
 bool isGameKey(int code)
@@ -88,7 +97,8 @@ HostFrame::HostFrame(
     Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput, StartupOptions options)
     : m_seeded(dynamic_cast<SeededRandom*>(&random))
     , m_store(store)
-    , m_game(m_clock, random, store, audio, audioOutput, options)
+    , m_gameStore(store)
+    , m_game(m_clock, random, m_gameStore, audio, audioOutput, options)
     , m_storedMode(store)
     , m_playedMode(m_playedModeStore)
 {
@@ -100,6 +110,7 @@ HostFrame::HostFrame(
             publishShaderOverlay(page.registry(), &m_storedMode);
     });
     page.onSceneStarting = [this](Scene& scene, const Values& data) { onSceneStarting(scene, data); };
+    page.registry().set(kAttractReplayKey, std::function<bool()>([this] { return startAttractReplay(); }));
     page.onKeyPassed = [this](const KeyEvent& event) {
         if (m_recorder)
             m_recorder->pending.push_back({ ReplayEvent::Kind::Key, event.code, event.down, event.repeat });
@@ -124,6 +135,13 @@ void HostFrame::startGame(int wave, bool demo)
 void HostFrame::key(int code, bool down, bool repeat)
 {
     code = m_game.gameKey(code);
+    // A replay's game hears only its recorded keys. M (the sound) is the page's own; Escape in full screen is the
+    // window's, which takes it before anything else sees it.
+    const FullScreenHandling* fullScreen = m_game.shellLink() ? m_game.shellLink()->fullScreen() : nullptr;
+    if (m_player && code != KeyCode::M && !(code == KeyCode::Escape && fullScreen && fullScreen->isFullScreen())) {
+        replayKey(code, down, repeat);
+        return;
+    }
     if (down)
         surface().keyDown(code, repeat);
     else
@@ -301,15 +319,25 @@ void HostFrame::finishRecordingAt(const GameScene& game)
         onReplayRecorded(std::move(replay));
 }
 
-bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* error)
+bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* error, bool attract)
 {
     if (!m_seeded) {
         *error = "this host's random source cannot be set to a replay's";
         return false;
     }
+    if (replay.header.simulationVersion != kSimulationVersion) {
+        *error = "recorded under simulation version " + std::to_string(replay.header.simulationVersion)
+            + "; this program plays version " + std::to_string(kSimulationVersion);
+        return false;
+    }
     finishRecording();
+    // A replay started over another one returns to the mode shown before the first.
+    std::string modeBefore = m_player ? m_player->modeBefore : std::string(displayMode().getShaderName());
     m_player = std::make_unique<Player>();
     m_player->source = source;
+    m_player->attract = attract;
+    m_player->modeBefore = std::move(modeBefore);
+    m_gameStore.setShielded(true);
     // Held keys go down now, before the scene start forgets presses: held, not pressed, as when it was recorded.
     releaseKeys();
     for (const int code : replay.header.heldKeys)
@@ -318,6 +346,20 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
     m_player->replay = std::move(replay);
     publishShaderOverlay(surface().registry(), &m_playedMode);
     startGame(wave);
+    return true;
+}
+
+bool HostFrame::startAttractReplay()
+{
+    if (!m_bestReplayKept || !bestReplay)
+        return false;
+    std::optional<Replay> best = bestReplay();
+    std::string error;
+    if (!best || !startReplay(std::move(*best), ReplaySource::Best, &error, true)) {
+        if (!error.empty())
+            std::fprintf(stderr, "[REPLAY] the best replay cannot be shown: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -337,6 +379,7 @@ ReplayStepResult HostFrame::replayStep()
     ReplayStepResult result;
     if (!m_player || m_player->next >= m_player->replay.frames.size())
         return result;
+    result.framesRun = 1;
     Player& player = *m_player;
     const ReplayFrame& frame = player.replay.frames[player.next];
     // Set on a change only: most frames repeat the one before, and a check runs tens of thousands of them.
@@ -376,6 +419,186 @@ ReplayStepResult HostFrame::replayStep()
         && stateHash() != player.replay.header.finalHash)
         result.mismatchSecond = static_cast<int>((player.elapsedUs + kCheckIntervalUs - 1) / kCheckIntervalUs);
     return result;
+}
+
+ReplayStepResult HostFrame::advanceReplay(double elapsedMs)
+{
+    ReplayStepResult result = runDueReplayFrames(elapsedMs);
+    showReplayLabel();
+    return result;
+}
+
+ReplayStepResult HostFrame::runDueReplayFrames(double elapsedMs)
+{
+    ReplayStepResult result;
+    if (!m_player || m_player->paused)
+        return result;
+    Player& player = *m_player;
+    const double displayMs = std::clamp(elapsedMs, 0.0, kReplayCatchUpMs);
+    const std::vector<ReplayFrame>& frames = player.replay.frames;
+    if (player.next == frames.size()) {
+        player.endHeldMs += displayMs;
+        if (player.endHeldMs >= kReplayEndHoldMs) {
+            leaveReplay();
+            result.left = true;
+        } else {
+            advance(displayMs);
+        }
+        return result;
+    }
+    player.owedUs += displayMs * 1000 * player.speed;
+    std::size_t due = player.next;
+    for (double owed = player.owedUs; due < frames.size() && frames[due].dtUs <= owed; ++due)
+        owed -= frames[due].dtUs;
+    while (m_player && player.next < due) {
+        player.owedUs -= frames[player.next].dtUs;
+        // Frames the display will not show are not drawn; their state is the same either way.
+        if (auto* game = dynamic_cast<GameScene*>(surface().currentScene()))
+            game->setDrawingEnabled(m_gameDrawing && player.next + 1 == due);
+        const ReplayStepResult step = replayStep();
+        result.ran = true;
+        ++result.framesRun;
+        if (step.mismatchSecond && !result.mismatchSecond)
+            result.mismatchSecond = step.mismatchSecond;
+    }
+    if (auto* game = dynamic_cast<GameScene*>(surface().currentScene()))
+        game->setDrawingEnabled(m_gameDrawing);
+    // What is owed beyond the last frame is not kept: the hold after it runs on the display's own time, with nothing
+    // held (a start key held at the end would otherwise take the finished game to the title by itself).
+    if (player.next == frames.size()) {
+        player.owedUs = 0;
+        releaseRecordedKeys();
+    }
+    return result;
+}
+
+void HostFrame::setReplaySpeed(int speed)
+{
+    if (m_player && std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), speed) != std::end(kReplaySpeeds))
+        m_player->speed = speed;
+    showReplayLabel();
+}
+
+int HostFrame::replaySpeed() const
+{
+    return m_player ? m_player->speed : 1;
+}
+
+void HostFrame::setReplayPaused(bool paused)
+{
+    if (m_player)
+        m_player->paused = paused;
+    showReplayLabel();
+}
+
+bool HostFrame::replayPaused() const
+{
+    return m_player && m_player->paused;
+}
+
+bool HostFrame::replayEnded() const
+{
+    return m_player && m_player->next == m_player->replay.frames.size();
+}
+
+void HostFrame::leaveReplay()
+{
+    if (!m_player)
+        return;
+    const std::string modeBefore = std::move(m_player->modeBefore);
+    m_player.reset();
+    releaseRecordedKeys();
+    // The replay's game still writes as it goes (a score table row entered with the letters shown), so the shield
+    // goes once it has shut down, before the title reads the player's best score.
+    if (surface().currentScene())
+        surface().addSceneShutdownHandler([this] { m_gameStore.setShielded(m_player != nullptr); });
+    else
+        m_gameStore.setShielded(false);
+    // The game reads the player's mode again; the picture shows it again.
+    if (GlShaderOverlay* shown = overlay()) {
+        if (shown->getShaderName() != modeBefore)
+            shown->setShader(modeBefore);
+        publishShaderOverlay(surface().registry(), shown);
+    } else if (!m_presenter) {
+        publishShaderOverlay(surface().registry(), &m_storedMode);
+    }
+    surface().startScene("TitleScene");
+}
+
+void HostFrame::releaseRecordedKeys()
+{
+    // Held through passKey, as recorded, so they are let go of the same way.
+    for (const int code : kGameKeys)
+        if (surface().keyboard().addKey(code).isDown())
+            surface().passKey({ code, false, false });
+    surface().registry().set(kTouchXKey, std::optional<double>());
+}
+
+std::string HostFrame::replayLabel() const
+{
+    if (!m_player)
+        return {};
+    std::string label = "REPLAY";
+    // The attract mode's and the menu's best game says what it is worth; any other replay keeps its ending.
+    if (m_player->source == ReplaySource::Best)
+        label += "  BEST " + std::to_string(m_player->replay.header.finalScore);
+    if (m_player->speed != 1)
+        label += "  " + std::to_string(m_player->speed) + "X";
+    if (m_player->paused)
+        label += "  PAUSED";
+    return label;
+}
+
+void HostFrame::showReplayLabel()
+{
+    if (auto* game = dynamic_cast<GameScene*>(surface().currentScene()))
+        game->showReplayLabel(replayLabel());
+}
+
+void HostFrame::replayKey(int code, bool down, bool repeat)
+{
+    if (!down || repeat)
+        return;
+    if (m_player->attract) {
+        // As a demo ends on any key: the title comes back, and its start cooldown keeps this key from starting a game.
+        leaveReplay();
+        return;
+    }
+    switch (code) {
+    case KeyCode::Q:
+        leaveReplay();
+        break;
+    case KeyCode::Escape:
+        // As in the game's pause: Escape pauses, and a second Escape from the pause leaves.
+        if (m_player->paused)
+            leaveReplay();
+        else
+            m_player->paused = true;
+        break;
+    case KeyCode::P:
+    case KeyCode::Pause:
+    case KeyCode::Space:
+        m_player->paused = !m_player->paused;
+        break;
+    case KeyCode::Enter:
+        if (replayEnded())
+            leaveReplay();
+        break;
+    case KeyCode::Right: {
+        // Faster: 1x, 2x, 4x, and round to 1x again.
+        const auto* at = std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), m_player->speed);
+        m_player->speed = (at + 1 == std::end(kReplaySpeeds)) ? kReplaySpeeds[0] : at[1];
+        break;
+    }
+    case KeyCode::Left: {
+        const auto* at = std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), m_player->speed);
+        m_player->speed = at == std::begin(kReplaySpeeds) ? at[0] : at[-1];
+        break;
+    }
+    default:
+        break;
+    }
+    showReplayLabel();
 }
 
 const Replay* HostFrame::replay() const

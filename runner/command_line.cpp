@@ -1,5 +1,6 @@
 #include "runner/command_line.h"
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -13,12 +14,24 @@ template <typename T> bool parseNumber(std::string_view text, T& out)
     return result.ec == std::errc() && result.ptr == end;
 }
 
+bool isReplayFileName(std::string_view arg)
+{
+    constexpr std::string_view kExtension = ".zbreplay";
+    if (arg.size() <= kExtension.size() || arg[0] == '-')
+        return false;
+    const std::string_view end = arg.substr(arg.size() - kExtension.size());
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != kExtension[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string usageText()
 {
     return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--wave N] [--seed N] [--quality auto|full|light]\n"
-           "                 [--record FILE.zbreplay] [--version] [--help]\n"
+           "                 [--record FILE.zbreplay] [--version] [--help] [[--replay] FILE.zbreplay]\n"
            "       zenoblast --headless [--scene title|game|demo|ships] [--wave N] [--seed N] [--frames N] [--dt MS]\n"
            "                 [--input FILE] [--screenshot FILE.png] [--dump-state FILE.json] [--audio-out FILE.wav]\n"
            "                 [--store DIR] [--quality auto|full|light] [--record FILE.zbreplay]\n"
@@ -44,9 +57,11 @@ std::string usageText()
            "  --dump-state FILE   the state after the last frame as JSON\n"
            "  --audio-out FILE    headless: everything the game played as a 48 kHz WAV file\n"
            "  --record FILE       write the replay of the game played (the last one, if several were)\n"
-           "  --replay FILE       headless: play a replay with its recorded frame times and check it; prints the\n"
-           "                      final score and frame; exit status 3 (with the second) when it plays out\n"
-           "                      differently from its recording, 2 when the file is not a replay this program plays\n"
+           "  --replay FILE       in the window: play a replay at its recorded pace (P pause, Right faster, Left\n"
+           "                      slower, Q leave); a file named alone plays the same way. Headless: play it with\n"
+           "                      its recorded frame times and check it; prints the final score and frame; exit\n"
+           "                      status 3 (with the second) when it plays out differently from its recording, 2\n"
+           "                      when the file is not a replay this program plays\n"
            "\n"
            "keys: Left/Right steer, Space or Z fire and start, Enter start, P or Escape pause (Escape leaves full\n"
            "screen there), Q leave a paused game, M sound on/off, Ctrl+1/Ctrl+2 vector/CRT, F11 full screen,\n"
@@ -130,8 +145,6 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             if (!valueOf(value) || value.empty())
                 return fail(std::string(arg) + " needs a file name");
             (arg == "--replay" ? cl.replayFile : cl.recordFile) = value;
-            if (arg == "--replay")
-                headlessOnly.push_back(arg);
         } else if (arg == "--input" || arg == "--screenshot" || arg == "--dump-state" || arg == "--audio-out") {
             if (!valueOf(value) || value.empty())
                 return fail(std::string(arg) + " needs a file name");
@@ -142,6 +155,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             target = value;
             if (arg != "--dump-state" && arg != "--screenshot")
                 headlessOnly.push_back(arg);
+        } else if (isReplayFileName(arg) && cl.replayFile.empty()) {
+            // A file manager opens a replay with the file alone (a stray word is still a mistake).
+            cl.replayFile = arg;
         } else {
             return fail("unknown argument: " + std::string(arg));
         }
@@ -152,7 +168,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         // A replay brings its own start, seed, frame times, input and length.
         for (const auto& [given, name] :
             { std::pair { !cl.scene.empty(), "--scene" }, { cl.waveGiven, "--wave" }, { cl.seed.has_value(), "--seed" },
-                { cl.frames.has_value(), "--frames" }, { !cl.inputFile.empty(), "--input" },
+                // A window's --frames is how long it stays open (for a screenshot), not the replay's length.
+                { cl.headless && cl.frames.has_value(), "--frames" }, { !cl.inputFile.empty(), "--input" },
                 { !cl.recordFile.empty(), "--record" }, { !cl.audioOut.empty(), "--audio-out" } })
             if (given)
                 return fail(std::string(name) + " cannot go with --replay: the replay gives it");

@@ -5,6 +5,7 @@
 #include "platform/surface/keyboard.h"
 #include "shell/hint_painter.h"
 
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,8 +13,10 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -93,8 +96,52 @@ double GameView::nowMs() const
     return static_cast<double>(m_monotonic.nsecsElapsed()) / 1.0e6;
 }
 
+void GameView::advanceReplay(double nowMs, double elapsedMs)
+{
+    const Replay* replay = m_frame.replay();
+    if (replay != m_pacedReplay) {
+        m_pacedReplay = replay;
+        m_replayPacingSaid = false;
+        m_replayPartingSaid = false;
+    }
+    const bool starting = m_frame.replayFrame() == 0;
+    const ReplayStepResult step = m_frame.advanceReplay(elapsedMs);
+    if (starting && step.ran)
+        m_replayWallStartMs = nowMs - std::min(elapsedMs, HostFrame::kReplayCatchUpMs);
+    if (step.mismatchSecond && !m_replayPartingSaid) {
+        m_replayPartingSaid = true;
+        std::fprintf(stderr, "[REPLAY] the game parted from its recording at second %d\n", *step.mismatchSecond);
+    }
+    if (step.ran && m_frame.replayEnded() && !m_replayPacingSaid) {
+        // How the display kept the recorded pace, for whoever watches the log (the window tests measure it).
+        m_replayPacingSaid = true;
+        std::uint64_t recordedUs = 0;
+        for (const ReplayFrame& frame : replay->frames)
+            recordedUs += frame.dtUs;
+        std::printf("[REPLAY] played %zu frames, %.1f ms of recorded time, in %.1f ms at %dx\n", replay->frames.size(),
+            static_cast<double>(recordedUs) / 1000.0, nowMs - m_replayWallStartMs, m_frame.replaySpeed());
+        std::fflush(stdout);
+    }
+}
+
+bool GameView::dropReplay(QEvent& event)
+{
+    auto& drop = static_cast<QDropEvent&>(event);
+    const QString path = droppedReplayFile(drop.mimeData());
+    if (path.isEmpty() || !m_replayDropped)
+        return false;
+    drop.acceptProposedAction();
+    if (event.type() == QEvent::Drop)
+        m_replayDropped(path);
+    return true;
+}
+
 bool GameView::event(QEvent* event)
 {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        if (dropReplay(*event))
+            return true;
+    }
     // The window's context is made at the first of these (QOpenGLWindow makes it at the first resize or paint): a
     // GL that cannot run the game must be found out before that, since making a context there can abort inside Qt
     // or the GL loader.
@@ -167,7 +214,10 @@ void GameView::paintGL()
     m_lastFrameMs = startMs;
     // The overlay is made in a surface timer, so the context must be current while the frame advances: it is,
     // inside paintGL.
-    m_frame.advance(elapsedMs);
+    if (m_frame.playingReplay())
+        advanceReplay(startMs, elapsedMs);
+    else
+        m_frame.advance(elapsedMs);
     if (m_glReady) {
         const qreal ratio = devicePixelRatio();
         const auto device = [ratio](int px) { return static_cast<int>(px * ratio + 0.5); };
@@ -323,6 +373,34 @@ GameWidget::GameWidget(HostFrame& frame, QWidget* parent)
 QSize GameWidget::sizeHint() const
 {
     return { static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT) };
+}
+
+void GameWidget::setReplayDropped(std::function<void(const QString& path)> handler)
+{
+    setAcceptDrops(static_cast<bool>(handler));
+    m_view->setReplayDropped(std::move(handler));
+}
+
+void GameWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_view->dropReplay(*event))
+        QWidget::dragEnterEvent(event);
+}
+
+void GameWidget::dropEvent(QDropEvent* event)
+{
+    if (!m_view->dropReplay(*event))
+        QWidget::dropEvent(event);
+}
+
+QString droppedReplayFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QStringLiteral(".zbreplay"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
 }
 
 bool GameWidget::eventFilter(QObject* watched, QEvent* event)

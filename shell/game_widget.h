@@ -4,6 +4,7 @@
 #include "platform/surface/frame_pacer.h"
 
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QOpenGLWindow>
 #include <QTimer>
 #include <QWidget>
@@ -54,6 +55,9 @@ public:
     // Before the window shows, or at any time after: a running overlay takes it at once.
     void setOverlayQuality(OverlayQuality quality);
 
+    // A replay file dropped on the game (see droppedReplayFile).
+    void setReplayDropped(std::function<void(const QString& path)> handler) { m_replayDropped = std::move(handler); }
+    bool dropReplay(QEvent& event);
     // A key event for the page, from this window or from the widget holding it, whichever has the keyboard focus.
     // False for keys the game does not know.
     bool handleKey(const QKeyEvent& event);
@@ -89,6 +93,13 @@ private:
     bool m_screenshotFailed = false;
     QString m_hintFamily;
     std::function<void(GlShaderOverlay&)> m_overlayMade;
+    std::function<void(const QString& path)> m_replayDropped;
+    // Paced playback as the display saw it, said on stdout when the last recorded frame has run.
+    const Replay* m_pacedReplay = nullptr; // the replay measured (null: none yet)
+    double m_replayWallStartMs = 0; // the display time at which its first frame's time began
+    bool m_replayPacingSaid = false;
+    bool m_replayPartingSaid = false;
+    void advanceReplay(double nowMs, double elapsedMs);
     QElapsedTimer m_monotonic;
     double m_lastFrameMs = -1.0; // when the last frame started; -1 before the first game frame
     double m_swapStartMs = 0.0;
@@ -117,16 +128,24 @@ public:
     void setOverlayMade(std::function<void(GlShaderOverlay&)> handler) { m_view->setOverlayMade(std::move(handler)); }
     // The vector display's cost level (--quality, the Preferences); applies at once.
     void setOverlayQuality(OverlayQuality quality) { m_view->setOverlayQuality(quality); }
+    // A .zbreplay file dropped on the game area, whichever of its windows took the drop.
+    void setReplayDropped(std::function<void(const QString& path)> handler);
 
     QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     GameView* m_view; // belongs to m_container
     QWidget* m_container;
 };
+
+// The one local replay file (named *.zbreplay) among what a drag carries, or empty: several files, other kinds of
+// file and remote addresses are not taken, so the pointer shows at once that they would not play.
+QString droppedReplayFile(const QMimeData* data);
 
 // The page's key code of a Qt key, or 0 for keys the game does not know.
 int pageKeyCode(int qtKey);

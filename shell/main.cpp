@@ -16,6 +16,7 @@
 #include "shell/menu_focus.h"
 #include "shell/preferences_dialog.h"
 #include "shell/qt_audio_output.h"
+#include "shell/replay_menu.h"
 #include "shell/shell_window.h"
 #include "shell/startup_checks.h"
 
@@ -195,6 +196,13 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     };
     if (options.waveGiven)
         frame.startGame(options.wave); // practice from a chosen wave, 1 included: no title first
+    // The attract mode shows the best kept replay every other time.
+    frame.bestReplay = [directory = replays.directory()]() -> std::optional<zb::Replay> {
+        std::vector<zb::ReplayStore::Kept> best = zb::ReplayStore(directory).best();
+        if (best.empty())
+            return std::nullopt;
+        return std::move(best.front().replay);
+    };
 
     auto* game = new zb::GameWidget(frame, &window);
     // The window shows while the GL check goes on; its first paint waits for the answer. Qt's fatal errors are
@@ -225,6 +233,11 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         zb::parseOverlayQuality(zb::qualityName(host.settings().quality), &quality);
     game->setOverlayQuality(quality);
     addPreferences(menu, window, host, *game);
+    zb::addReplayMenu(menu, window, frame, replays.directory());
+    game->setReplayDropped([&frame, &window](const QString& path) {
+        window.activateWindow();
+        zb::playReplayFile(frame, path.toStdString(), &window);
+    });
     window.setCentralWidget(game);
     zb::keepKeysWithTheGame(window, *game, [&frame] { frame.pauseForFocusLoss(); });
     // The page at its natural 768 x 672 below the menu bar (adjustSize would cap it at two thirds of the screen).
@@ -238,6 +251,10 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     else
         window.show();
     game->setFocus();
+    // A replay named on the command line (or by a file manager) plays at once; one that cannot is said over the
+    // title.
+    if (!options.replayFile.empty())
+        zb::playReplayFile(frame, options.replayFile, &window);
     int status = app.exec();
     const bool drew = !game->glFailed();
     if (game->screenshotFailed() || !drew)

@@ -18,4 +18,11 @@ inline constexpr std::string_view kTouchXKey = "touchX";
 // set by the game page, read by the game scene each frame so a change applies at once.
 inline constexpr std::string_view kReduceFlashingKey = "reduceFlashing";
 
+// std::function<bool()>: starts the best kept replay as the attract mode's game (at the next frame), or answers
+// false when there is none to show; put there by the host, called by the title screen.
+inline constexpr std::string_view kAttractReplayKey = "attractReplay";
+// double: attract-mode games the title screen has started so far, kept here since the title scene is made anew
+// every time; the title alternates the autopilot's demo with the best replay by it.
+inline constexpr std::string_view kAttractTurnsKey = "attractTurns";
+
 } // namespace zb

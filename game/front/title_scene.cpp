@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -263,6 +264,15 @@ bool TitleScene::launchAttractIfIdle(double dt)
     if (_idleTimer < ATTRACT_IDLE_S)
         return false;
     _demoLaunched = true;
+    // The autopilot's demo first, then the best kept replay when there is one, and so on in turn.
+    Registry& shared = registry();
+    const double turns = shared.number(kAttractTurnsKey).value_or(0);
+    shared.set(kAttractTurnsKey, turns + 1);
+    const auto* startBestReplay = shared.get<std::function<bool()>>(kAttractReplayKey);
+    if (static_cast<long long>(turns) % 2 == 1 && startBestReplay && *startBestReplay && (*startBestReplay)()) {
+        std::fprintf(stderr, "[TITLE] >>> LAUNCHING ATTRACT MODE: BEST REPLAY <<<\n");
+        return true;
+    }
     std::fprintf(stderr, "[TITLE] >>> LAUNCHING ATTRACT MODE <<<\n");
     Values data;
     data.set("demo", true);

@@ -1,12 +1,15 @@
 // A game played in the real window with real keys, at the display's own uneven pace, recorded and kept: played back
-// headless it ends in the same state, and the title then knows a best replay is kept.
+// headless it ends in the same state, and the title then knows a best replay is kept. Replays played in the window:
+// a 144 Hz recording keeps its pace on the 60 Hz display, and a bad file is said, never a crash.
 
 #include "tests/e2e/run_program.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <regex>
 
 namespace zb::test {
 namespace {
@@ -70,6 +73,59 @@ TEST(WindowReplay, AGamePlayedInTheWindowPlaysBackHeadlessToTheSameState)
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "store" / "replays" / "last.zbreplay"));
     ASSERT_EQ(runZenoblast({ "--headless", "--store", dir / "store", "--dump-state", dir / "title.json" }), 0);
     EXPECT_TRUE(readJsonFile(dir / "title.json")["bestReplay"].boolean());
+}
+
+// Ten seconds of a game recorded headless at 144 Hz, firing and steering.
+std::string record144Hz(const ScratchDir& dir)
+{
+    std::string input;
+    for (int frame = 10; frame < 1440; frame += 40)
+        input += std::to_string(frame) + " down Space\n" + std::to_string(frame + 10) + " up Space\n";
+    input += "30 down Left\n200 up Left\n300 down Right\n600 up Right\n";
+    writeTextFile(dir / "in.txt", input);
+    const std::string file = dir / "r144.zbreplay";
+    EXPECT_EQ(runZenoblast({ "--headless", "--scene", "game", "--seed", "5", "--dt", "6.944", "--frames", "1440",
+                  "--input", dir / "in.txt", "--record", file }),
+        0);
+    return file;
+}
+
+TEST(WindowReplay, A144HzRecordingPlaysAtItsRecordedPaceOnA60HzDisplay)
+{
+    ScratchDir dir;
+    const std::string file = record144Hz(dir);
+    std::string script
+        = "$ZB --store $D/store --quality light --replay " + file + " > $D/out.txt 2> $D/log.txt & Z=$!\n";
+    script += "for i in $(seq 1200); do grep -q 'REPLAY. played' $D/out.txt && break; sleep 0.1; done\n";
+    script += "W=$(xdotool search --sync --onlyvisible --name Zenoblast | head -n 1)\n";
+    script += "xdotool windowfocus --sync $W; sleep 0.3; xdotool key ctrl+q\n";
+    script += "sleep 5; kill $Z 2>/dev/null && exit 5; wait $Z || exit 4\n";
+    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    const std::string out = readText(dir / "out.txt");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        out, m, std::regex(R"(played 1440 frames, ([0-9.]+) ms of recorded time, in ([0-9.]+) ms at 1x)")))
+        << out;
+    const double recordedMs = std::stod(m[1]);
+    const double wallMs = std::stod(m[2]);
+    EXPECT_NEAR(recordedMs, 9999.4, 0.1);
+    // A wide bound against a loaded machine; the figure itself is what tells.
+    const double ratio = wallMs / recordedMs;
+    std::printf("[ FIGURE ] a 144 Hz recording in the 60 Hz window: %.1f ms of game in %.1f ms, ratio %.4f\n",
+        recordedMs, wallMs, ratio);
+    EXPECT_NEAR(ratio, 1.0, 0.1);
+}
+
+TEST(WindowReplay, AFileThatIsNotAReplayIsSaidAndTheTitleShows)
+{
+    ScratchDir dir;
+    writeTextFile(dir / "junk.zbreplay", "these are not the bytes of a replay");
+    std::string script = "$ZB --store $D/store --quality light $D/junk.zbreplay --frames 90 --dump-state $D/title.json"
+                         " > $D/out.txt 2> $D/log.txt\n";
+    ASSERT_EQ(runUnderX(dir, script), 0) << readText(dir / "run.txt") << readText(dir / "log.txt");
+    const std::string log = readText(dir / "log.txt");
+    EXPECT_NE(log.find("[REPLAY] junk.zbreplay cannot be played: not a replay file"), std::string::npos) << log;
+    EXPECT_EQ(readJsonFile(dir / "title.json")["scene"].string(), "TitleScene");
 }
 
 } // namespace

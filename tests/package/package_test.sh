@@ -15,6 +15,15 @@ root="$work/root/usr"
 [ -x "$root/games/zenoblast" ] || fail "no program installed"
 desktop-file-validate "$root/share/applications/$app_id.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml" || fail "metainfo"
+grep -qx 'MimeType=application/x-zenoblast-replay;' "$root/share/applications/$app_id.desktop" \
+    || fail "the desktop file does not open replays"
+grep -qx 'Exec=zenoblast %f' "$root/share/applications/$app_id.desktop" || fail "the desktop file takes no file"
+# The replay type as a desktop builds it: the glob and the magic reach the database.
+mkdir -p "$work/mime/packages"
+cp "$root/share/mime/packages/$app_id.xml" "$work/mime/packages/" || fail "no replay MIME type"
+update-mime-database "$work/mime" || fail "the replay MIME type does not build"
+grep -q 'application/x-zenoblast-replay:\*\.zbreplay' "$work/mime/globs2" || fail "no *.zbreplay glob"
+grep -q 'ZBREPLAY' "$work/mime/magic" || fail "no replay magic"
 [ -s "$root/share/man/man6/zenoblast.6.gz" ] || fail "no manual page"
 # The metainfo's screenshots are the build's own: every picture it names was made and installed, at its size.
 grep -o 'screenshots/[a-z]*\.png' "$root/share/metainfo/$app_id.metainfo.xml" > "$work/shots.txt"
@@ -31,7 +40,8 @@ done
 deb="$(ls "$work"/deb/*.deb)"
 dpkg-deb -c "$deb" > "$work/contents.txt"
 for path in ./usr/games/zenoblast "./usr/share/applications/$app_id.desktop" \
-    "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/zenoblast.6.gz \
+    "./usr/share/metainfo/$app_id.metainfo.xml" "./usr/share/mime/packages/$app_id.xml" \
+    ./usr/share/man/man6/zenoblast.6.gz \
     ./usr/share/doc/zenoblast/copyright ./usr/share/doc/zenoblast/changelog.gz \
     "./usr/share/icons/hicolor/256x256/apps/$app_id.png" ./usr/share/zenoblast/screenshots/game.png; do
     grep -q " $path\$" "$work/contents.txt" || fail "the package lacks $path"

@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLineTest,
         BadCase { "fullscreen_headless", { "--headless", "--fullscreen" } },
         BadCase { "store_empty", { "--store", "" } }, BadCase { "quality_unknown", { "--quality", "fast" } },
         BadCase { "quality_missing_value", { "--quality" } },
-        BadCase { "replay_in_window", { "--replay", "a.zbreplay" } },
+        BadCase { "replay_in_window_with_a_wave", { "--replay", "a.zbreplay", "--wave", "3" } },
+        BadCase { "two_replays", { "a.zbreplay", "b.zbreplay" } },
+        BadCase { "a_file_of_another_kind", { "notes.txt" } },
         BadCase { "replay_missing_value", { "--headless", "--replay" } },
         BadCase { "replay_with_input", { "--headless", "--replay", "a.zbreplay", "--input", "keys.txt" } },
         BadCase { "replay_with_frames", { "--headless", "--replay", "a.zbreplay", "--frames", "10" } },
@@ -108,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLineTest,
         BadCase { "replay_with_record", { "--headless", "--replay", "a.zbreplay", "--record", "b.zbreplay" } },
         BadCase { "record_empty", { "--record", "" } }),
     test::CaseName {});
+
+TEST(CommandLine, AWindowPlaysAReplayNamedWithOrWithoutTheOption)
+{
+    for (const std::vector<std::string_view>& args : { std::vector<std::string_view> { "--replay", "/a/b.zbreplay" },
+             std::vector<std::string_view> { "/a/b.zbreplay" }, std::vector<std::string_view> { "/a/b.ZBREPLAY" } }) {
+        const ParsedCommandLine p = parse(args);
+        ASSERT_TRUE(p.options) << p.error;
+        EXPECT_FALSE(p.options->headless);
+        EXPECT_EQ(p.options->replayFile.size(), 13u);
+    }
+    // How long the window stays open, for a screenshot of the replay playing.
+    const ParsedCommandLine p = parse({ "a.zbreplay", "--frames", "200", "--screenshot", "a.png" });
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_EQ(p.options->frames, 200);
+}
 
 TEST(CommandLine, TheLastStartingWaveIsTaken)
 {
