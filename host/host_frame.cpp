@@ -78,6 +78,13 @@ struct HostFrame::Player
     std::uint64_t elapsedUs = 0; // game time played so far
     bool started = false; // the game scene has started
     std::optional<int> parted; // the first second whose hash differed from the recording's
+    // Paced playback.
+    bool attract = false; // the title's attract mode: any key leaves
+    int speed = 1; // one of kReplaySpeeds
+    bool paused = false;
+    double owedUs = 0; // display time times the speed not yet spent on recorded frames (us)
+    double endHeldMs = 0; // display time since the last recorded frame ran (ms)
+    std::string modeBefore; // the display mode shown before the replay, shown again after it
 };
 
 bool isGameKey(int code)
@@ -89,7 +96,8 @@ HostFrame::HostFrame(
     Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput, StartupOptions options)
     : m_seeded(dynamic_cast<SeededRandom*>(&random))
     , m_store(store)
-    , m_game(m_clock, random, store, audio, audioOutput, options)
+    , m_gameStore(store)
+    , m_game(m_clock, random, m_gameStore, audio, audioOutput, options)
     , m_storedMode(store)
     , m_playedMode(m_playedModeStore)
 {
@@ -125,6 +133,13 @@ void HostFrame::startGame(int wave, bool demo)
 void HostFrame::key(int code, bool down, bool repeat)
 {
     code = m_game.gameKey(code);
+    // A replay's game hears only its recorded keys. M (the sound) is the page's own; Escape in full screen is the
+    // window's, which takes it before anything else sees it.
+    const FullScreenHandling* fullScreen = m_game.shellLink() ? m_game.shellLink()->fullScreen() : nullptr;
+    if (m_player && code != KeyCode::M && !(code == KeyCode::Escape && fullScreen && fullScreen->isFullScreen())) {
+        replayKey(code, down, repeat);
+        return;
+    }
     if (down)
         surface().keyDown(code, repeat);
     else
@@ -294,15 +309,20 @@ void HostFrame::finishRecordingAt(const GameScene& game)
         onReplayRecorded(std::move(replay));
 }
 
-bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* error)
+bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* error, bool attract)
 {
     if (!m_seeded) {
         *error = "this host's random source cannot be set to a replay's";
         return false;
     }
     finishRecording();
+    // A replay started over another one returns to the mode shown before the first.
+    std::string modeBefore = m_player ? m_player->modeBefore : std::string(displayMode().getShaderName());
     m_player = std::make_unique<Player>();
     m_player->source = source;
+    m_player->attract = attract;
+    m_player->modeBefore = std::move(modeBefore);
+    m_gameStore.setShielded(true);
     // Held keys go down now, before the scene start forgets presses: held, not pressed, as when it was recorded.
     releaseKeys();
     for (const int code : replay.header.heldKeys)
@@ -330,6 +350,7 @@ ReplayStepResult HostFrame::replayStep()
     ReplayStepResult result;
     if (!m_player || m_player->next >= m_player->replay.frames.size())
         return result;
+    result.framesRun = 1;
     Player& player = *m_player;
     const ReplayFrame& frame = player.replay.frames[player.next];
     // Set on a change only: most frames repeat the one before, and a check runs tens of thousands of them.
@@ -371,6 +392,155 @@ ReplayStepResult HostFrame::replayStep()
     if (result.mismatchSecond && !player.parted)
         player.parted = result.mismatchSecond;
     return result;
+}
+
+ReplayStepResult HostFrame::advanceReplay(double elapsedMs)
+{
+    ReplayStepResult result;
+    if (!m_player || m_player->paused)
+        return result;
+    Player& player = *m_player;
+    const double displayMs = std::clamp(elapsedMs, 0.0, kReplayCatchUpMs);
+    const std::vector<ReplayFrame>& frames = player.replay.frames;
+    if (player.next == frames.size()) {
+        player.endHeldMs += displayMs;
+        if (player.endHeldMs >= kReplayEndHoldMs) {
+            leaveReplay();
+            result.left = true;
+        } else {
+            advance(displayMs);
+        }
+        return result;
+    }
+    player.owedUs += displayMs * 1000 * player.speed;
+    std::size_t due = player.next;
+    for (double owed = player.owedUs; due < frames.size() && frames[due].dtUs <= owed; ++due)
+        owed -= frames[due].dtUs;
+    while (m_player && player.next < due) {
+        player.owedUs -= frames[player.next].dtUs;
+        // Frames the display will not show are not drawn; their state is the same either way.
+        if (auto* game = dynamic_cast<GameScene*>(surface().currentScene()))
+            game->setDrawingEnabled(m_gameDrawing && player.next + 1 == due);
+        const ReplayStepResult step = replayStep();
+        result.ran = true;
+        ++result.framesRun;
+        if (step.mismatchSecond && !result.mismatchSecond)
+            result.mismatchSecond = step.mismatchSecond;
+    }
+    if (auto* game = dynamic_cast<GameScene*>(surface().currentScene()))
+        game->setDrawingEnabled(m_gameDrawing);
+    // What is owed beyond the last frame is not kept: the hold after it runs on the display's own time, with nothing
+    // held (a start key held at the end would otherwise take the finished game to the title by itself).
+    if (player.next == frames.size()) {
+        player.owedUs = 0;
+        releaseRecordedKeys();
+    }
+    return result;
+}
+
+void HostFrame::setReplaySpeed(int speed)
+{
+    if (m_player && std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), speed) != std::end(kReplaySpeeds))
+        m_player->speed = speed;
+}
+
+int HostFrame::replaySpeed() const
+{
+    return m_player ? m_player->speed : 1;
+}
+
+void HostFrame::setReplayPaused(bool paused)
+{
+    if (m_player)
+        m_player->paused = paused;
+}
+
+bool HostFrame::replayPaused() const
+{
+    return m_player && m_player->paused;
+}
+
+bool HostFrame::replayEnded() const
+{
+    return m_player && m_player->next == m_player->replay.frames.size();
+}
+
+void HostFrame::leaveReplay()
+{
+    if (!m_player)
+        return;
+    const std::string modeBefore = std::move(m_player->modeBefore);
+    m_player.reset();
+    releaseRecordedKeys();
+    // The replay's game still writes as it goes (a score table row entered with the letters shown), so the shield
+    // goes once it has shut down, before the title reads the player's best score.
+    if (surface().currentScene())
+        surface().addSceneShutdownHandler([this] { m_gameStore.setShielded(m_player != nullptr); });
+    else
+        m_gameStore.setShielded(false);
+    // The game reads the player's mode again; the picture shows it again.
+    if (GlShaderOverlay* shown = overlay()) {
+        if (shown->getShaderName() != modeBefore)
+            shown->setShader(modeBefore);
+        publishShaderOverlay(surface().registry(), shown);
+    } else if (!m_presenter) {
+        publishShaderOverlay(surface().registry(), &m_storedMode);
+    }
+    surface().startScene("TitleScene");
+}
+
+void HostFrame::releaseRecordedKeys()
+{
+    // Held through passKey, as recorded, so they are let go of the same way.
+    for (const int code : kGameKeys)
+        if (surface().keyboard().addKey(code).isDown())
+            surface().passKey({ code, false, false });
+    surface().registry().set(kTouchXKey, std::optional<double>());
+}
+
+void HostFrame::replayKey(int code, bool down, bool repeat)
+{
+    if (!down || repeat)
+        return;
+    if (m_player->attract) {
+        // As a demo ends on any key: the title comes back, and its start cooldown keeps this key from starting a game.
+        leaveReplay();
+        return;
+    }
+    switch (code) {
+    case KeyCode::Q:
+        leaveReplay();
+        break;
+    case KeyCode::Escape:
+        // As in the game's pause: Escape pauses, and a second Escape from the pause leaves.
+        if (m_player->paused)
+            leaveReplay();
+        else
+            m_player->paused = true;
+        break;
+    case KeyCode::P:
+    case KeyCode::Pause:
+    case KeyCode::Space:
+        m_player->paused = !m_player->paused;
+        break;
+    case KeyCode::Enter:
+        if (replayEnded())
+            leaveReplay();
+        break;
+    case KeyCode::Right: {
+        // Faster: 1x, 2x, 4x, and round to 1x again.
+        const auto* at = std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), m_player->speed);
+        m_player->speed = (at + 1 == std::end(kReplaySpeeds)) ? kReplaySpeeds[0] : at[1];
+        break;
+    }
+    case KeyCode::Left: {
+        const auto* at = std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), m_player->speed);
+        m_player->speed = at == std::begin(kReplaySpeeds) ? at[0] : at[-1];
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 const Replay* HostFrame::replay() const

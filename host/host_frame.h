@@ -3,6 +3,7 @@
 #include "game/effects/overlay/shader_overlay.h"
 #include "game/host/startup.h"
 #include "host/overlay/overlay_presenter.h"
+#include "host/result_shield.h"
 #include "platform/base/clock.h"
 #include "platform/render/renderer.h"
 #include "platform/replay/replay_file.h"
@@ -30,12 +31,17 @@ std::uint32_t frameTimeUs(double elapsedMs);
 // Where a replay being played came from, as the state dump names it.
 enum class ReplaySource { Best, File, Recording };
 
-// What one played-back frame found.
+// What one played-back frame, or one display refresh of paced playback, found.
 struct ReplayStepResult
 {
-    bool ran = false; // false: the replay had no frames left
-    std::optional<int> mismatchSecond; // this frame's state hash differs from the recorded one at that second
+    bool ran = false; // a recorded frame ran; false: none was due, or the replay had no frames left
+    std::optional<int> mismatchSecond; // a state hash differs from the recorded one at that second (the first such)
+    int framesRun = 0; // recorded frames run by this call
+    bool left = false; // paced playback only: the replay is over and the title starts at the next frame
 };
+
+// The speeds paced playback offers, slowest first.
+inline constexpr int kReplaySpeeds[] = { 1, 2, 4 };
 
 // The keys that reach the game from a keyboard (M, the sound toggle, goes to the page on its own): what a host
 // passes on and what it lets go of when its window loses the keys.
@@ -76,6 +82,7 @@ public:
 
     // A key event from the host, in the page's key codes, as the player pressed it: the player's key bindings
     // turn it into the key the game listens to.
+    // While a replay plays, the keys control it instead of reaching the game (see replayKey), M aside (the sound).
     void key(int code, bool down, bool repeat = false);
     // Lets go of every held game key (keys released while the host had no focus never arrive).
     void releaseKeys();
@@ -114,12 +121,31 @@ public:
     // Playback: the game in `replay` starts at the next frame, as it started when it was recorded (its random
     // source, its held keys); each replayStep() then runs one recorded frame with its recorded time, input and
     // display mode, and compares the state hash where one was recorded. Recording is off meanwhile. False, with the
-    // reason in *error, when the frame's random source cannot be set (not a SeededRandom).
-    bool startReplay(Replay replay, ReplaySource source, std::string* error);
+    // reason in *error, when the frame's random source cannot be set (not a SeededRandom). `attract`: the title's
+    // attract mode shows it, and any key leaves it as it leaves a demo; otherwise the keys control it (replayKey).
+    bool startReplay(Replay replay, ReplaySource source, std::string* error, bool attract = false);
     ReplayStepResult replayStep();
     bool playingReplay() const { return m_player != nullptr; }
     const Replay* replay() const; // the one playing, or null
     int replayFrame() const; // frames of it run so far
+
+    // Paced playback, what a host does once per display refresh instead of advance() while a replay plays: the
+    // display's elapsed time, times the speed, is summed against the recorded frame times, and every recorded frame
+    // whose time has come runs (only the last of them is drawn: the display shows the latest). A replay recorded at
+    // 144 Hz thus plays at its own pace on a 60 Hz display, a 30 Hz one runs a frame every other refresh. A long
+    // hiccup of the display is not caught up: at most kReplayCatchUpMs of it counts, so the replay never races.
+    // After the last recorded frame the game runs on by itself (no input reaches it) for kReplayEndHoldMs, showing
+    // how it ended, and then the replay is left for the title. While paused nothing moves.
+    ReplayStepResult advanceReplay(double elapsedMs);
+    static constexpr double kReplayCatchUpMs = 100; // ms of one display refresh that count at most
+    static constexpr double kReplayEndHoldMs = 4000; // ms of display time after the last recorded frame
+    void setReplaySpeed(int speed); // one of kReplaySpeeds; anything else is ignored
+    int replaySpeed() const; // 1 without a replay
+    void setReplayPaused(bool paused);
+    bool replayPaused() const;
+    bool replayEnded() const; // every recorded frame has run
+    // Stops playing (nothing more is checked) and starts the title at the next frame. Nothing without a replay.
+    void leaveReplay();
 
     // Off: a game started from now on runs without drawing (a replay checked without a picture); the state is the
     // same either way.
@@ -154,11 +180,14 @@ private:
     void recordFrame(std::uint32_t dtUs, std::optional<double> touchX);
     void finishRecordingAt(const GameScene& scene);
     void applyPlayedDisplayMode(bool crt);
+    void replayKey(int code, bool down, bool repeat);
+    void releaseRecordedKeys();
     void rememberAutomaticLight(GlShaderOverlay& overlay);
 
     ManualClock m_clock;
     SeededRandom* m_seeded; // the frame's random source, when it can be set back (null otherwise)
     KeyValueStore& m_store;
+    ResultShield m_gameStore; // the store the game page sees: a replay's result never reaches the player's
     GameHost m_game;
     ShaderOverlay m_storedMode; // the stored mode, published while no overlay is made
     std::unique_ptr<Renderer> m_renderer;
