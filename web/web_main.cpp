@@ -210,18 +210,10 @@ public:
     // Time moves by elapsedMs: a replay's recorded frames whose time has come, or the live game.
     void advance(double elapsedMs)
     {
-        if (!m_frame.playingReplay()) {
+        if (m_frame.playingReplay())
+            m_frame.advanceReplay(elapsedMs);
+        else
             m_frame.advance(elapsedMs);
-            return;
-        }
-        // The recorded frames whose time has come run, each with its own recorded time.
-        const Replay& replay = *m_frame.replay();
-        m_replayDueUs += frameTimeUs(elapsedMs);
-        for (auto next = static_cast<std::size_t>(m_frame.replayFrame());
-             next < replay.frames.size() && replay.frames[next].dtUs <= m_replayDueUs; ++next) {
-            m_replayDueUs -= replay.frames[next].dtUs;
-            m_frame.replayStep();
-        }
     }
 
     // Starts the replay file in `bytes` as the next frame's game; an empty answer, or why it cannot be played.
@@ -237,7 +229,6 @@ public:
         std::string error;
         if (!m_frame.startReplay(std::move(*read.replay), ReplaySource::File, &error))
             return error;
-        m_replayDueUs = 0;
         return {};
     }
 
@@ -261,7 +252,6 @@ private:
     BrowserPads m_pads;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
     std::optional<double> m_lastFrameMs;
-    std::uint64_t m_replayDueUs = 0; // recorded time due to a playing replay and not yet run
 };
 
 Page* g_page = nullptr; // lives as long as the page

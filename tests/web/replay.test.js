@@ -60,8 +60,12 @@ async function playInPage(page, bytes) {
     return page.evaluate((data) => window.zenoblast.playReplay(new Uint8Array(data)), Array.from(bytes));
 }
 
-// Steps a playing replay one recorded frame at a time near its end, so the dump is read at its last frame.
+// Steps a playing replay one display refresh at a time near its end, so the dump is read at its last recorded
+// frame (after it the game runs on by itself for a while). A refresh may run no recorded frame: the pace is the
+// recording's, not the display's.
 async function stepToEnd(page, frames, dtMs) {
+    for (let i = 0; i < 3 && !(await state(page)).replay; ++i)
+        await step(page, 1, dtMs);
     for (;;) {
         const dump = await state(page);
         assert.ok(dump.replay, `the replay stopped playing at frame ${dump.frame} (scene ${dump.scene})`);
@@ -125,7 +129,6 @@ test('a replay recorded natively plays in the page to the same state hash', asyn
 
     const { context, page } = await newPage(env, { query: '?stepped&overlay=off' });
     assert.equal(await playInPage(page, fs.readFileSync(file)), true);
-    await step(page, 1);
     const dump = await stepToEnd(page, 660, 1000 / 60);
     assert.deepEqual(dump.replay, expected.replay);
     assert.equal(dump.score, expected.score);
