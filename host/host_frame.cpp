@@ -396,6 +396,13 @@ ReplayStepResult HostFrame::replayStep()
 
 ReplayStepResult HostFrame::advanceReplay(double elapsedMs)
 {
+    ReplayStepResult result = runDueReplayFrames(elapsedMs);
+    showReplayLabel();
+    return result;
+}
+
+ReplayStepResult HostFrame::runDueReplayFrames(double elapsedMs)
+{
     ReplayStepResult result;
     if (!m_player || m_player->paused)
         return result;
@@ -442,6 +449,7 @@ void HostFrame::setReplaySpeed(int speed)
 {
     if (m_player && std::find(std::begin(kReplaySpeeds), std::end(kReplaySpeeds), speed) != std::end(kReplaySpeeds))
         m_player->speed = speed;
+    showReplayLabel();
 }
 
 int HostFrame::replaySpeed() const
@@ -453,6 +461,7 @@ void HostFrame::setReplayPaused(bool paused)
 {
     if (m_player)
         m_player->paused = paused;
+    showReplayLabel();
 }
 
 bool HostFrame::replayPaused() const
@@ -498,6 +507,27 @@ void HostFrame::releaseRecordedKeys()
     surface().registry().set(kTouchXKey, std::optional<double>());
 }
 
+std::string HostFrame::replayLabel() const
+{
+    if (!m_player)
+        return {};
+    std::string label = "REPLAY";
+    // The attract mode's and the menu's best game says what it is worth; any other replay keeps its ending.
+    if (m_player->source == ReplaySource::Best)
+        label += "  BEST " + std::to_string(m_player->replay.header.finalScore);
+    if (m_player->speed != 1)
+        label += "  " + std::to_string(m_player->speed) + "X";
+    if (m_player->paused)
+        label += "  PAUSED";
+    return label;
+}
+
+void HostFrame::showReplayLabel()
+{
+    if (auto* game = dynamic_cast<GameScene*>(surface().currentScene()))
+        game->showReplayLabel(replayLabel());
+}
+
 void HostFrame::replayKey(int code, bool down, bool repeat)
 {
     if (!down || repeat)
@@ -541,6 +571,7 @@ void HostFrame::replayKey(int code, bool down, bool repeat)
     default:
         break;
     }
+    showReplayLabel();
 }
 
 const Replay* HostFrame::replay() const

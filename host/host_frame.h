@@ -146,6 +146,8 @@ public:
     bool replayEnded() const; // every recorded frame has run
     // Stops playing (nothing more is checked) and starts the title at the next frame. Nothing without a replay.
     void leaveReplay();
+    // What the game shows in the demo label's place: "REPLAY", the best game's score, the speed, "PAUSED".
+    std::string replayLabel() const;
 
     // Off: a game started from now on runs without drawing (a replay checked without a picture); the state is the
     // same either way.
@@ -182,6 +184,8 @@ private:
     void applyPlayedDisplayMode(bool crt);
     void replayKey(int code, bool down, bool repeat);
     void releaseRecordedKeys();
+    ReplayStepResult runDueReplayFrames(double elapsedMs);
+    void showReplayLabel();
     void rememberAutomaticLight(GlShaderOverlay& overlay);
 
     ManualClock m_clock;

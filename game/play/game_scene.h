@@ -75,6 +75,12 @@ public:
     bool isDemo() const { return _demoMode; }
     bool isGameOver() const { return gameOver; }
     bool isPaused() const { return _paused; }
+    // The host's label for a replay, where a demo shows "DEMO"; empty for none. Shows at once, paused or not.
+    void showReplayLabel(std::string_view label)
+    {
+        if (hud)
+            hud->showReplayLabel(label);
+    }
     // A real game still going pauses, as the pause key would; nothing happens in a demo or after the game ended. Only
     // the player resumes it.
     void pause();

@@ -289,11 +289,22 @@ void Hud::update(double dt, long long score, int lives, int wave, bool gameOver,
         }
     }
     // Blinks on the wall clock, lit about 60% of a 1.57 s period.
-    if (_showDemo)
+    if (!_replayLabel.empty())
+        demoText.text = _replayLabel;
+    else if (_showDemo)
         demoText.text = reduceFlashing || pm::sin(m_clock.nowMs() * 0.004) > -0.3 ? "DEMO" : "";
     if (gameOver && !_gameOverShown)
         setUpGameOver(demo, stats);
     revealStatistics(dt);
+}
+
+void Hud::showReplayLabel(std::string_view label)
+{
+    if (label == _replayLabel)
+        return;
+    _replayLabel = label;
+    if (!label.empty() || !_showDemo)
+        demoText.text = _replayLabel;
 }
 
 void Hud::showBest(long long best, std::optional<int> rank)

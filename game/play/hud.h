@@ -60,6 +60,7 @@ public:
     double _powerUpTimer = 0; // s of power-up line pulse left
     double _extraLifeTimer = 0; // s of extra-ship flash left
     bool _showDemo = false;
+    std::string _replayLabel; // in the demo label's place while a replay plays ("REPLAY 2X"); empty otherwise
     bool reduceFlashing = false; // the demo label and the extra-ship line stay lit instead of blinking
     bool _gameOverShown = false;
     int _gameOverStatsPhase = 0; // 1 while the statistics are being revealed
@@ -77,6 +78,9 @@ public:
     // alpha too once no banner pulses; with none running the line is emptied unless a banner still shows.
     void showPowerUpIndicator(std::string_view line);
     void showDemoLabel(bool on) { _showDemo = on; }
+    // A replay's label in the demo label's place, steady, shown at once (a paused replay runs no frames); empty
+    // takes it away.
+    void showReplayLabel(std::string_view label);
 
     // Once per redrawn frame; dt in s. stats may be null.
     void update(double dt, long long score, int lives, int wave, bool gameOver, bool demo, const GameStats* stats);

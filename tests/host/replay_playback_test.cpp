@@ -37,11 +37,14 @@ struct FrameParts
     NullAudioOutput output;
 };
 
-// The game's own part of a state dump: after the frame count, up to what is playing.
+// The game's own part of a state dump: after the frame count, up to what is playing, without the HUD's texts (a
+// replay played in a window is labelled).
 std::string gamePart(const std::string& dump)
 {
     const std::size_t from = dump.find(',', dump.find("\"frame\":"));
-    return dump.substr(from, dump.find(",\"replay\":") - from);
+    std::string game = dump.substr(from, dump.find(",\"replay\":") - from);
+    const std::size_t hud = game.find(",\"hud\":{");
+    return hud == std::string::npos ? game : game.erase(hud, game.find('}', hud) + 1 - hud);
 }
 
 struct Recorded
@@ -129,7 +132,7 @@ TEST_P(PacedPlayback, RecordedFramesRunWhenTheirTimeHasCome)
     }
     const double recordedMs = gameTimeMs(replay, static_cast<int>(replay.frames.size()));
     EXPECT_NEAR(displayMs * pace.speed, recordedMs, pace.displayMs * pace.speed);
-    EXPECT_EQ(gamePart(frame.dumpState()), recorded.finalGame);
+    EXPECT_TRUE(gamePart(frame.dumpState()) == recorded.finalGame);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFrame, PacedPlayback,
@@ -223,7 +226,7 @@ TEST_P(ReplayKeys, ControlThePlaybackAndNeverReachTheGame)
     frame.setReplayPaused(false);
     while (!frame.replayEnded())
         EXPECT_EQ(frame.advanceReplay(16.667).mismatchSecond, std::nullopt);
-    EXPECT_EQ(gamePart(frame.dumpState()), at144Hz().finalGame);
+    EXPECT_TRUE(gamePart(frame.dumpState()) == at144Hz().finalGame);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFrame, ReplayKeys,
@@ -252,7 +255,7 @@ TEST(ReplayPlayback, AfterTheLastFrameItHoldsAndThenTheTitleComes)
     while (!frame.replayEnded())
         frame.advanceReplay(16.667);
     const std::string finalGame = gamePart(frame.dumpState());
-    EXPECT_EQ(finalGame, at144Hz().finalGame);
+    EXPECT_TRUE(finalGame == at144Hz().finalGame);
     double heldMs = 0;
     bool left = false;
     while (!left && heldMs < HostFrame::kReplayEndHoldMs * 2) {
@@ -333,6 +336,36 @@ TEST(ReplayPlayback, WatchingAGameLeavesThePlayersRecordsAndKeepsTheirSettings)
     EXPECT_EQ(parts.store.get(SCORE_TABLE_KEY), std::nullopt);
     EXPECT_EQ(parts.store.get(SOUND_KEY), "off");
     EXPECT_EQ(frame.surface().store().get(HIGH_SCORE_KEY), "10") << "what the replay wrote is forgotten";
+}
+
+// The label in the demo's place says what plays and how, at once even while paused (no frame runs then).
+TEST(ReplayPlayback, TheLabelShowsTheReplayItsSpeedAndThePause)
+{
+    FrameParts parts(99);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    std::string error;
+    ASSERT_TRUE(frame.startReplay(at144Hz().replay, ReplaySource::File, &error)) << error;
+    const auto label = [&] {
+        const std::string dump = frame.dumpState();
+        const std::size_t at = dump.find("\"demoText\":\"");
+        return at == std::string::npos ? std::string("?") : dump.substr(at + 12, dump.find('"', at + 12) - at - 12);
+    };
+    frame.advanceReplay(16.667);
+    EXPECT_EQ(label(), "REPLAY");
+    frame.key(KeyCode::Right, true);
+    EXPECT_EQ(label(), "REPLAY  2X");
+    frame.key(KeyCode::P, true);
+    EXPECT_EQ(label(), "REPLAY  2X  PAUSED");
+    frame.setReplayPaused(false);
+    frame.setReplaySpeed(1);
+    EXPECT_EQ(label(), "REPLAY");
+
+    ASSERT_TRUE(frame.startReplay(at144Hz().replay, ReplaySource::Best, &error, true)) << error;
+    frame.advanceReplay(16.667);
+    EXPECT_EQ(label(), "REPLAY  BEST " + std::to_string(at144Hz().replay.header.finalScore));
+    frame.leaveReplay();
+    frame.advance(16.667);
+    EXPECT_EQ(frame.replayLabel(), "");
 }
 
 } // namespace
