@@ -122,7 +122,10 @@
     // The best kept, as {key, score, date}.
     async function bestReplays(store) {
         const range = IDBKeyRange.bound('best:', 'best;', false, true);
-        const [keys, records] = await Promise.all([requestDone(store.getAllKeys(range)), requestDone(store.getAll(range))]);
+        const [keys, records] = await Promise.all([
+            requestDone(store.getAllKeys(range)),
+            requestDone(store.getAll(range)),
+        ]);
         return keys.map(function (key, i) { return { key: key, score: records[i].score, date: records[i].date }; });
     }
 
@@ -240,18 +243,21 @@
 
     // ?replay=URL: fetched (another site must allow it) and played.
     async function playReplayFromQuery(address) {
-        let bytes;
+        let response;
         try {
-            const response = await fetch(new URL(address, window.location.href));
-            if (!response.ok)
-                throw new Error('the server answered ' + response.status);
-            bytes = new Uint8Array(await response.arrayBuffer());
+            response = await fetch(new URL(address, window.location.href));
         } catch (error) {
+            // No answer the page may read: the network, or another site that does not share its files (CORS).
             showReplayMessage('The replay at ' + address + ' could not be loaded (' + error.message +
                 '). A replay from another site plays only where that site allows it.');
             return;
         }
-        playReplayBytes(bytes);
+        if (!response.ok) {
+            showReplayMessage('The replay at ' + address + ' could not be loaded (the server answered ' +
+                response.status + ').');
+            return;
+        }
+        playReplayBytes(new Uint8Array(await response.arrayBuffer()));
     }
 
     function isTouchDevice() {

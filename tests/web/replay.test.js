@@ -69,12 +69,29 @@ async function stepToEnd(page, frames, dtMs) {
     for (;;) {
         const dump = await state(page);
         assert.ok(dump.replay, `the replay stopped playing at frame ${dump.frame} (scene ${dump.scene})`);
-        assert.equal(dump.replay.parted, null, `the page's game parted from the recording at second ${dump.replay.parted}`);
+        assert.equal(dump.replay.parted, null, `the game parted from the recording at second ${dump.replay.parted}`);
         const left = frames - dump.replay.frame;
         if (left <= 0)
             return dump;
         await step(page, left > 40 ? 30 : 1, dtMs);
     }
+}
+
+// A short game the native program records from an input script (made once, for the tests that need one).
+let nativeReplay = null;
+function recordNatively() {
+    if (nativeReplay)
+        return nativeReplay;
+    const script = path.join(scratch, 'input.txt');
+    fs.writeFileSync(script, ['5 down Space', '6 up Space', '10 down Left', '80 down Space', '81 up Space',
+        '120 up Left', '121 down Right', '200 down Space', '260 up Space', '300 up Right', '320 down Z', '500 up Z',
+        ''].join('\n'));
+    const file = path.join(scratch, 'native.zbreplay');
+    const record = native(['--scene', 'game', '--seed', '23', '--frames', '660', '--input', script, '--store',
+        path.join(scratch, 'store'), '--record', file]);
+    assert.equal(record.status, 0, record.stderr);
+    nativeReplay = file;
+    return file;
 }
 
 test('a game played in the page in real time plays back natively to the same state', async () => {
@@ -116,14 +133,7 @@ test('a game played in the page in real time plays back natively to the same sta
 });
 
 test('a replay recorded natively plays in the page to the same state hash', async () => {
-    const script = path.join(scratch, 'input.txt');
-    fs.writeFileSync(script, ['5 down Space', '6 up Space', '10 down Left', '80 down Space', '81 up Space',
-        '120 up Left', '121 down Right', '200 down Space', '260 up Space', '300 up Right', '320 down Z', '500 up Z',
-        ''].join('\n'));
-    const file = path.join(scratch, 'native.zbreplay');
-    const record = native(['--scene', 'game', '--seed', '23', '--frames', '660', '--input', script, '--store',
-        path.join(scratch, 'store'), '--record', file]);
-    assert.equal(record.status, 0, record.stderr);
+    const file = recordNatively();
     const { dump: expected } = playNatively(file);
     assert.equal(expected.replay.frames, 660);
 
@@ -189,13 +199,14 @@ test('the page keeps the last game and the best ten in its storage', async () =>
 });
 
 test('a replay dropped on the page or linked by ?replay= plays; a file that is none is said in the page', async () => {
-    const good = fs.readFileSync(path.join(scratch, 'native.zbreplay'));
+    const good = fs.readFileSync(recordNatively());
     const steppedQuery = '?stepped&overlay=off';
     const cases = [
         { name: 'linked', query: steppedQuery + '&replay=shared/game.zbreplay', serve: good },
-        { name: 'link to nothing', query: steppedQuery + '&replay=shared/none.zbreplay', problem: /could not be loaded/ },
-        { name: 'linked, not a replay', query: steppedQuery + '&replay=shared/game.zbreplay', serve: Buffer.from('<html>'),
-            problem: /cannot be played: not a replay/ },
+        { name: 'link to nothing', query: steppedQuery + '&replay=shared/none.zbreplay',
+            problem: /could not be loaded \(the server answered 404\)/ },
+        { name: 'linked, not a replay', query: steppedQuery + '&replay=shared/game.zbreplay',
+            serve: Buffer.from('<html>'), problem: /cannot be played: not a replay/ },
         { name: 'dropped', drop: good },
         { name: 'dropped random bytes', drop: Buffer.from('ZBREPLAY and then nothing of the kind'),
             problem: /cannot be played: .+/ },
@@ -210,7 +221,8 @@ test('a replay dropped on the page or linked by ?replay= plays; a file that is n
             await page.evaluate((data) => {
                 const transfer = new DataTransfer();
                 transfer.items.add(new File([new Uint8Array(data)], 'game.zbreplay'));
-                document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+                const drop = new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true });
+                document.body.dispatchEvent(drop);
             }, Array.from(drop));
         }
         if (problem) {
@@ -222,7 +234,10 @@ test('a replay dropped on the page or linked by ?replay= plays; a file that is n
             assert.equal((await state(page)).scene, 'TitleScene', name);
         } else {
             // Stepped: the replay starts at the next frame once it has come.
-            await page.waitForFunction(() => window.zenoblast.replayProblem === null && (window.zenoblast.step(1), window.zenoblast.state().replay));
+            await page.waitForFunction(() => {
+                window.zenoblast.step(1);
+                return window.zenoblast.state().replay !== null;
+            });
             await step(page, 10);
             const dump = await state(page);
             assert.equal(dump.replay.source, 'file', name);
