@@ -79,6 +79,7 @@ struct HostFrame::Player
     std::size_t nextCheck = 0; // the next of replay.checks
     std::uint64_t elapsedUs = 0; // game time played so far
     bool started = false; // the game scene has started
+    std::optional<int> parted; // the first second whose hash differed from the recording's
     // Paced playback.
     bool attract = false; // the title's attract mode: any key leaves
     int speed = 1; // one of kReplaySpeeds
@@ -418,6 +419,8 @@ ReplayStepResult HostFrame::replayStep()
     if (player.next == player.replay.frames.size() && !result.mismatchSecond
         && stateHash() != player.replay.header.finalHash)
         result.mismatchSecond = static_cast<int>((player.elapsedUs + kCheckIntervalUs - 1) / kCheckIntervalUs);
+    if (result.mismatchSecond && !player.parted)
+        player.parted = result.mismatchSecond;
     return result;
 }
 
@@ -641,9 +644,11 @@ std::string HostFrame::dumpState()
 {
     ReplayDumpInfo info;
     info.bestReplayKept = m_bestReplayKept;
-    if (m_player)
+    if (m_player) {
+        const auto* game = dynamic_cast<const GameScene*>(surface().currentScene());
         info.playing = ReplayDumpInfo::Playing { sourceName(m_player->source), replayFrame(),
-            static_cast<int>(m_player->replay.frames.size()) };
+            static_cast<int>(m_player->replay.frames.size()), game ? gameStateHash(*game) : 0, m_player->parted };
+    }
     return zb::dumpState(surface(), m_frames, info);
 }
 

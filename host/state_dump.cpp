@@ -6,6 +6,7 @@
 #include "platform/store/key_value_store.h"
 #include "platform/surface/surface.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace zb {
@@ -30,6 +31,15 @@ std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays
             json.key("source").value(replays.playing->source);
             json.key("frame").value(replays.playing->frame);
             json.key("frames").value(replays.playing->frames);
+            // As text: JSON numbers are doubles in most readers, and a 64-bit hash would lose its low bits.
+            char hash[17];
+            std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(replays.playing->hash));
+            json.key("hash").value(std::string_view(hash));
+            json.key("parted");
+            if (replays.playing->parted)
+                json.value(*replays.playing->parted);
+            else
+                json.null();
             json.endObject();
         } else {
             json.null();

@@ -18,6 +18,8 @@ struct ReplayDumpInfo
         std::string_view source; // "best", "file" or "recording"
         int frame = 0; // frames of it run so far
         int frames = 0; // frames it holds
+        std::uint64_t hash = 0; // the game's state hash now: two builds that played alike agree on it
+        std::optional<int> parted; // the first second whose recorded hash differed, if one did
     };
     std::optional<Playing> playing; // `replay`: null unless a replay is playing
     bool bestReplayKept = false; // the title's `bestReplay`

@@ -31,6 +31,8 @@ cmake --preset web-unit >/dev/null
 cmake --build --preset web-unit
 ctest --preset web-unit -j2
 stage_begin "browser tests"
+# The replay tests play the page's games in the native program of the build above, and its games in the page.
+export ZB_ZENOBLAST="${ZB_ZENOBLAST:-$PWD/build/$ZB_PRESET/zenoblast}"
 (cd tests/web && node --test)
 
 # ---- Sanitizer run (reliability) ----

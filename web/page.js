@@ -8,7 +8,12 @@
 // frame time, through window.zenoblast.step (browser tests on machines too slow for real time); "overlay=off" shows
 // the raw frame without the display overlay (to measure what the overlay costs); "quality=full" or "quality=light"
 // pins the vector display's cost, which otherwise turns light by itself once frames keep coming late; "audio=script"
-// plays the sound through a ScriptProcessorNode even where the browser has AudioWorklet.
+// plays the sound through a ScriptProcessorNode even where the browser has AudioWorklet; "replay=URL" loads the
+// replay file at that address (this site's, or another that allows it) and plays it, so a link can share a game.
+//
+// Replays: every real game is recorded; the last one and the 10 best by score are kept in the origin's IndexedDB.
+// window.zenoblast.lastReplay() gives the last game's file as bytes, window.zenoblast.playReplay(bytes) plays one,
+// and a replay file dropped on the page plays.
 'use strict';
 
 (function () {
@@ -57,6 +62,16 @@
         lightDisplay() {
             return page.module._zb_light_display() !== 0;
         },
+        // The last game's replay file (a Uint8Array of its own), or null before any game was kept.
+        lastReplay() {
+            return replays.last ? replays.last.slice() : null;
+        },
+        // Plays a replay file (a Uint8Array or an ArrayBuffer): true when it starts; otherwise false, with why in
+        // the page and in replayProblem.
+        playReplay(bytes) {
+            return playReplayBytes(bytes);
+        },
+        replayProblem: null, // why the last replay the page was given could not be played
         audio() {
             const audio = page.module && page.module.zbAudio;
             if (!audio)
@@ -72,6 +87,178 @@
         },
     };
     window.zenoblast = page;
+
+    // The kept replays: the last game in memory (for lastReplay) and in IndexedDB with the best, each record
+    // {bytes, score, date} under "last" or "best:DATE:N". Storage the browser refuses (private windows, a full disk)
+    // costs the keeping, never the game.
+    const REPLAY_DB = 'zenoblast-replays';
+    const REPLAY_STORE = 'replays';
+    const BEST_KEPT = 10;
+    const MESSAGE_SHOWN_MS = 8000;
+    const replays = { last: null, db: null };
+
+    function requestDone(request) {
+        return new Promise(function (resolve, reject) {
+            request.onsuccess = function () { resolve(request.result); };
+            request.onerror = function () { reject(request.error); };
+        });
+    }
+
+    function transactionDone(transaction) {
+        return new Promise(function (resolve, reject) {
+            transaction.oncomplete = function () { resolve(); };
+            transaction.onabort = transaction.onerror = function () { reject(transaction.error); };
+        });
+    }
+
+    async function openReplayShelf() {
+        if (!window.indexedDB)
+            return null;
+        const request = indexedDB.open(REPLAY_DB, 1);
+        request.onupgradeneeded = function () { request.result.createObjectStore(REPLAY_STORE); };
+        return requestDone(request);
+    }
+
+    // The best kept, as {key, score, date}.
+    async function bestReplays(store) {
+        const range = IDBKeyRange.bound('best:', 'best;', false, true);
+        const [keys, records] = await Promise.all([
+            requestDone(store.getAllKeys(range)),
+            requestDone(store.getAll(range)),
+        ]);
+        return keys.map(function (key, i) { return { key: key, score: records[i].score, date: records[i].date }; });
+    }
+
+    // Keeps a game's replay as the last one, and among the best when it scores above the lowest of a full list (an
+    // equal score does not push out an older game).
+    async function keepReplay(bytes, score, date) {
+        replays.last = bytes;
+        if (!replays.db)
+            return;
+        const transaction = replays.db.transaction(REPLAY_STORE, 'readwrite');
+        const store = transaction.objectStore(REPLAY_STORE);
+        const record = { bytes: bytes, score: score, date: date };
+        store.put(record, 'last');
+        const best = await bestReplays(store);
+        best.sort(function (a, b) { return a.score - b.score || b.date - a.date; });
+        if (best.length >= BEST_KEPT) {
+            if (score <= best[0].score)
+                return transactionDone(transaction);
+            store.delete(best[0].key);
+        }
+        store.put(record, 'best:' + date + ':' + Date.now() + Math.random().toString(36).slice(2, 6));
+        page.module._zb_set_best_replay_kept(1);
+        return transactionDone(transaction);
+    }
+
+    // Opens the shelf and reads what the last visit kept: the last game (unless one was played since) and whether
+    // a best one exists.
+    async function loadReplayShelf(module) {
+        module.zbKeepReplay = function (bytes, score, date) {
+            return keepReplay(bytes, score, date).catch(function (error) {
+                console.log('[REPLAY] the replay could not be kept: ' + error);
+            });
+        };
+        try {
+            replays.db = await openReplayShelf();
+            if (!replays.db)
+                return;
+            const store = replays.db.transaction(REPLAY_STORE, 'readonly').objectStore(REPLAY_STORE);
+            const [last, best] = await Promise.all([requestDone(store.get('last')), bestReplays(store)]);
+            if (last && !replays.last)
+                replays.last = last.bytes;
+            if (best.length > 0)
+                module._zb_set_best_replay_kept(1);
+        } catch (error) {
+            console.log('[REPLAY] no replays kept in this browser: ' + error);
+            replays.db = null;
+        }
+    }
+
+    // A message over the page for a few seconds (a replay that cannot be played).
+    let messageTimer = null;
+    function showReplayMessage(text) {
+        page.replayProblem = text;
+        console.log('[REPLAY] ' + text);
+        let box = document.getElementById('replay-message');
+        if (!box) {
+            box = document.createElement('div');
+            box.id = 'replay-message';
+            box.setAttribute('role', 'alert');
+            document.body.appendChild(box);
+        }
+        box.textContent = text;
+        box.hidden = false;
+        clearTimeout(messageTimer);
+        messageTimer = setTimeout(function () { box.hidden = true; }, MESSAGE_SHOWN_MS);
+    }
+
+    function playReplayBytes(bytes) {
+        if (bytes instanceof ArrayBuffer)
+            bytes = new Uint8Array(bytes);
+        if (!(bytes instanceof Uint8Array) || !page.module) {
+            showReplayMessage('This replay cannot be played: the game has not started or no file was given.');
+            return false;
+        }
+        const module = page.module;
+        const at = module._malloc(Math.max(1, bytes.length));
+        module.HEAPU8.set(bytes, at);
+        const error = module.UTF8ToString(module._zb_play_replay(at, bytes.length));
+        module._free(at);
+        if (error) {
+            showReplayMessage('This replay cannot be played: ' + error + '.');
+            return false;
+        }
+        page.replayProblem = null;
+        const box = document.getElementById('replay-message');
+        if (box)
+            box.hidden = true;
+        document.getElementById('game-canvas').focus({ preventScroll: true });
+        return true;
+    }
+
+    // A file dropped anywhere on the page plays (the first, when several are).
+    function wireReplayDrop() {
+        function carriesFiles(event) {
+            return event.dataTransfer && Array.from(event.dataTransfer.types || []).includes('Files');
+        }
+        document.addEventListener('dragover', function (event) {
+            if (!carriesFiles(event))
+                return;
+            event.preventDefault();
+            event.dataTransfer.dropEffect = 'copy';
+        });
+        document.addEventListener('drop', function (event) {
+            if (!carriesFiles(event))
+                return;
+            event.preventDefault();
+            const file = event.dataTransfer.files[0];
+            if (!file)
+                return;
+            file.arrayBuffer().then(playReplayBytes, function (error) {
+                showReplayMessage('The dropped file could not be read: ' + error.message);
+            });
+        });
+    }
+
+    // ?replay=URL: fetched (another site must allow it) and played.
+    async function playReplayFromQuery(address) {
+        let response;
+        try {
+            response = await fetch(new URL(address, window.location.href));
+        } catch (error) {
+            // No answer the page may read: the network, or another site that does not share its files (CORS).
+            showReplayMessage('The replay at ' + address + ' could not be loaded (' + error.message +
+                '). A replay from another site plays only where that site allows it.');
+            return;
+        }
+        if (!response.ok) {
+            showReplayMessage('The replay at ' + address + ' could not be loaded (the server answered ' +
+                response.status + ').');
+            return;
+        }
+        playReplayBytes(new Uint8Array(await response.arrayBuffer()));
+    }
 
     function isTouchDevice() {
         return 'ontouchstart' in window || (navigator.maxTouchPoints || 0) > 0;
@@ -528,6 +715,9 @@
         }
         armAudioUnlock();
         loadIntro(module);
+        const shelf = loadReplayShelf(module);
+        wireReplayDrop();
+        window.addEventListener('pagehide', function () { module._zb_finish_recording(); });
         followCanvasSize();
         followGame();
         wireHiddenPause();
@@ -543,7 +733,11 @@
                 document.getElementById('shader-toggle').style.display = 'none';
             if (touchMode)
                 wireTouchControls();
-            page.ready = true;
+            shelf.then(function () {
+                page.ready = true;
+                if (params.get('replay'))
+                    playReplayFromQuery(params.get('replay'));
+            });
         }, SET_UP_DELAY_MS);
     }
 

@@ -4,12 +4,14 @@
 
 #include "game/core/constants.h"
 #include "game/core/registry_keys.h"
+#include "game/core/simulation_version.h"
 #include "game/effects/overlay/overlay_quality.h"
 #include "host/host_frame.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/base/random.h"
 #include "platform/pad/pad_keys.h"
+#include "platform/replay/replay_file.h"
 #include "platform/text/font_set.h"
 #include "platform/text/font_sources.h"
 #include "web/local_storage_store.h"
@@ -23,8 +25,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+// Hands a recorded game's replay file to the page's script, which keeps it in the origin's storage (IndexedDB):
+// the browser's storage is asynchronous, and the page already holds the last one for lastReplay().
+// clang-format off
+EM_JS(void, zb_page_keep_replay, (const std::uint8_t* bytes, int size, double score, double date), {
+    if (Module.zbKeepReplay)
+        Module.zbKeepReplay(HEAPU8.slice(bytes, bytes + size), score, date);
+});
+// clang-format on
 
 namespace zb {
 namespace {
@@ -140,6 +152,17 @@ public:
                                               },
             assetFontSource([](std::string_view path) { return loadAsset(path); }) }));
         m_frame.game().setInputPoll([this] { m_pads.poll(); });
+        // Every real game is recorded, as in the window.
+        m_frame.setRecording(true);
+        m_frame.onReplayRecorded = [](Replay&& replay) {
+            const std::vector<std::uint8_t> bytes = encodeReplay(replay);
+            if (bytes.empty()) {
+                std::printf("[REPLAY] the game's replay could not be compressed\n");
+                return;
+            }
+            zb_page_keep_replay(bytes.data(), static_cast<int>(bytes.size()),
+                static_cast<double>(replay.header.finalScore), static_cast<double>(replay.header.date));
+        };
     }
 
     bool initGl()
@@ -180,8 +203,33 @@ public:
     {
         const double elapsed = m_lastFrameMs ? timeMs - *m_lastFrameMs : 0.0;
         m_lastFrameMs = timeMs;
-        m_frame.advance(elapsed);
+        advance(elapsed);
         draw();
+    }
+
+    // Time moves by elapsedMs: a replay's recorded frames whose time has come, or the live game.
+    void advance(double elapsedMs)
+    {
+        if (m_frame.playingReplay())
+            m_frame.advanceReplay(elapsedMs);
+        else
+            m_frame.advance(elapsedMs);
+    }
+
+    // Starts the replay file in `bytes` as the next frame's game; an empty answer, or why it cannot be played.
+    std::string playReplay(std::span<const std::uint8_t> bytes)
+    {
+        ReplayReadResult read = decodeReplay(bytes);
+        if (!read.replay)
+            return read.error;
+        if (read.replay->header.simulationVersion != kSimulationVersion)
+            return "it was recorded by another version of the game (simulation version "
+                + std::to_string(read.replay->header.simulationVersion) + "; this one plays "
+                + std::to_string(kSimulationVersion) + ")";
+        std::string error;
+        if (!m_frame.startReplay(std::move(*read.replay), ReplaySource::File, &error))
+            return error;
+        return {};
     }
 
     HostFrame& frame() { return m_frame; }
@@ -268,7 +316,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_step(int frames, double dtMs)
     if (!g_page)
         return;
     for (int i = 0; i < frames; ++i)
-        g_page->frame().advance(dtMs);
+        g_page->advance(dtMs);
     g_page->draw();
 }
 
@@ -371,4 +419,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zb_in_game()
 {
     // A pad's Start pauses exactly while a real game is going; elsewhere it starts one.
     return g_page && g_page->frame().game().padStartKey() == zb::KeyCode::Pause ? 1 : 0;
+}
+
+// Plays a replay file (the bytes are copied): an empty text when it starts at the next frame, else why it cannot
+// (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zb_play_replay(const std::uint8_t* bytes, int size)
+{
+    static std::string error;
+    if (!g_page)
+        error = "the game has not started";
+    else if (!bytes || size <= 0)
+        error = "the file is empty";
+    else
+        error = g_page->playReplay({ bytes, static_cast<std::size_t>(size) });
+    return error.c_str();
+}
+
+// The page is going away (closed, reloaded, navigated from): a game being recorded is kept as it stands.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_finish_recording()
+{
+    if (g_page)
+        g_page->frame().finishRecording();
+}
+
+// The page's storage holds a best replay (the title's state dump says so).
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_best_replay_kept(int kept)
+{
+    if (g_page)
+        g_page->frame().setBestReplayKept(kept != 0);
 }

@@ -1,6 +1,5 @@
 #include "platform/replay/replay_file.h"
 
-#include <bit>
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 #include <cstring>
@@ -8,6 +7,15 @@
 
 namespace zb {
 namespace {
+
+// std::bit_cast's work, for the browser build's standard library, which does not have it yet.
+template <typename To, typename From> To sameBits(const From& from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // Per-frame flags: what follows the flags byte.
 constexpr std::uint8_t kTimeChanged = 1; // a varint: the new frame time in microseconds
@@ -166,7 +174,7 @@ std::vector<std::uint8_t> encodeBody(const Replay& replay)
         if (flags & kTouchChanged) {
             out.byte(frame.touchX ? 1 : 0);
             if (frame.touchX)
-                out.fixed64(std::bit_cast<std::uint64_t>(*frame.touchX));
+                out.fixed64(sameBits<std::uint64_t>(*frame.touchX));
         }
         dtUs = frame.dtUs;
         touchX = frame.touchX;
@@ -262,7 +270,7 @@ bool decodeBody(std::span<const std::uint8_t> body, Replay& replay, std::string*
             const std::uint8_t present = in.byte();
             if (present > 1)
                 in.fail();
-            frame.touchX = present ? std::optional<double>(std::bit_cast<double>(in.fixed64())) : std::nullopt;
+            frame.touchX = present ? std::optional<double>(sameBits<double>(in.fixed64())) : std::nullopt;
         }
         if (!in.ok()) {
             *error = "truncated or damaged at frame " + std::to_string(i) + " of " + std::to_string(h.frameCount);

@@ -5,6 +5,7 @@
 #include "platform/surface/keyboard.h"
 #include "tests/e2e/run_program.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,11 +82,17 @@ TEST_F(ReplayRun, PlaysBackToTheSameStateDump)
     EXPECT_NE(output.find("score " + std::to_string(static_cast<long long>(state["score"].number())) + " frame 900"),
         std::string::npos)
         << output;
-    // The one member that tells them apart says what is playing; every other byte is the game's.
+    // The one member that tells them apart says what is playing, with the state hash the recording ended on (what
+    // the page's dump is compared by); every other byte is the game's.
+    const ReplayReadResult read = decodeReplay(readBytes(dir / "game.zbreplay"));
+    ASSERT_TRUE(read.replay) << read.error;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(read.replay->header.finalHash));
     const std::string recording = "\"replay\":null,";
-    const std::string playing = "\"replay\":{\"source\":\"file\",\"frame\":900,\"frames\":900},";
+    const std::string playing = "\"replay\":{\"source\":\"file\",\"frame\":900,\"frames\":900,\"hash\":\""
+        + std::string(hash) + "\",\"parted\":null},";
     ASSERT_NE(recorded.find(recording), std::string::npos);
-    ASSERT_NE(played.find(playing), std::string::npos);
+    ASSERT_NE(played.find(playing), std::string::npos) << played.substr(0, 400);
     recorded.erase(recorded.find(recording), recording.size());
     played.erase(played.find(playing), playing.size());
     EXPECT_EQ(played, recorded);

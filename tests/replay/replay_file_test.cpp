@@ -110,8 +110,11 @@ TEST_F(ReplayStoreTest, AnUnreadableFileIsSetAsideNeverDeleted)
     EXPECT_FALSE(fs::exists(broken));
     std::ifstream aside(dir / "best-1-900.zbreplay.unreadable");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "ZBREPLAY but not much else");
+#ifndef __EMSCRIPTEN__
+    // (The browser build's standard error cannot be captured under Node: the message is checked natively.)
     EXPECT_NE(said.find("[REPLAY]"), std::string::npos) << said;
     EXPECT_NE(said.find("set aside"), std::string::npos) << said;
+#endif
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Screenshots of the page as players meet it, one a screen: a laptop (1366 x 768) and a laptop at a pixel ratio of
 // 2 in a game, a phone held upright and sideways, and a tablet held sideways and upright, each a few seconds into
-// a game. Written as PNG files into build/web/screenshots/ (or the folder given) to look at by eye; not a test.
+// a game; and on the laptop, a replay of a short game playing. Written as PNG files into build/web/screenshots/ (or the folder given) to look at by eye; not a test.
 //
 //     NODE_PATH=/usr/share/nodejs node tests/web/screenshots.js [FOLDER]
 'use strict';
@@ -21,6 +21,31 @@ const SCREENS = [
     { name: 'tablet-upright-768x1024', screen: { viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2, ...TOUCH } },
 ];
 
+// A short game played, left, and its replay (lastReplay) played back in the page, three seconds in.
+async function replayShot(browser, server) {
+    const context = await browser.newContext(SCREENS[0].screen);
+    const page = await openPage(context, server.url);
+    await startGame(page);
+    await page.keyboard.down('ArrowLeft');
+    for (let i = 0; i < 8; ++i) {
+        await page.keyboard.press('Space');
+        await step(page, 20);
+    }
+    await page.keyboard.up('ArrowLeft');
+    await step(page, 60);
+    await page.keyboard.press('KeyP');
+    await step(page, 2);
+    await page.keyboard.press('KeyQ');
+    await step(page, 5);
+    if (!(await page.evaluate(() => window.zenoblast.playReplay(window.zenoblast.lastReplay()))))
+        throw new Error('the replay did not play: ' + (await page.evaluate(() => window.zenoblast.replayProblem)));
+    await step(page, 180);
+    const file = path.join(FOLDER, 'laptop-replay.png');
+    await page.screenshot({ path: file });
+    console.log(file);
+    await context.close();
+}
+
 (async () => {
     fs.mkdirSync(FOLDER, { recursive: true });
     const server = await startServer();
@@ -37,6 +62,7 @@ const SCREENS = [
             console.log(file);
             await context.close();
         }
+        await replayShot(browser, server);
     } finally {
         await browser.close();
         await server.close();
