@@ -4,6 +4,7 @@
 #include "game/front/demo_ai.h"
 #include "game/play/game_scene.h"
 #include "host/host_frame.h"
+#include "host/replay_check.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/base/random.h"
@@ -104,7 +105,7 @@ void BM_EncodeReplay(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeReplay)->Unit(benchmark::kMillisecond);
 
-// What `zenoblast --headless --replay FILE` does without a picture: decode, play every frame, compare the hashes.
+// What `zenoblast --headless --replay FILE` and the scores server do: decode, play every frame, compare the hashes.
 void BM_VerifyReplay(benchmark::State& state)
 {
     const std::vector<std::uint8_t> bytes = encodeReplay(tenMinuteGame());
@@ -112,18 +113,9 @@ void BM_VerifyReplay(benchmark::State& state)
     std::size_t frames = 0;
     const std::clock_t started = std::clock();
     for (auto _ : state) {
-        ReplayReadResult read = decodeReplay(bytes);
-        frames = read.replay->frames.size();
-        SeededRandom random(read.replay->header.seed);
-        MemoryKeyValueStore store;
-        AudioGraph audio;
-        NullAudioOutput output;
-        HostFrame frame(random, store, audio, output);
-        frame.setGameDrawing(false);
-        std::string error;
-        frame.startReplay(std::move(*read.replay), ReplaySource::File, &error);
-        for (ReplayStepResult step = frame.replayStep(); step.ran; step = frame.replayStep())
-            mismatches += step.mismatchSecond.has_value();
+        const ReplayVerdict verdict = checkReplay(bytes);
+        frames = verdict.frames;
+        mismatches += !verdict.ok();
     }
     if (mismatches)
         state.SkipWithError("the replay did not play back to its recorded hashes");

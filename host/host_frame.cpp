@@ -231,6 +231,10 @@ void HostFrame::onSceneStarting(Scene& scene, const Values& data)
         m_seeded->setState(m_player->replay.header.randomState);
         return;
     }
+    if (m_nextGameSeed && m_seeded && !m_player) {
+        *m_seeded = SeededRandom(*m_nextGameSeed);
+        m_nextGameSeed.reset();
+    }
     if (!m_recordingOn || m_player || !m_seeded)
         return;
     m_recorder = std::make_unique<Recorder>();
