@@ -1,8 +1,7 @@
 // Replays: what ten minutes of play weigh as a file, and how long checking one takes headless (the target is under
 // 100 ms for ten minutes at 60 Hz, on one core). The game is played by the attract mode's autopilot through the
 // keys; when no seed tried gives ten minutes, the longest game is measured and the figures scaled to ten minutes.
-#include "game/front/demo_ai.h"
-#include "game/play/game_scene.h"
+#include "bench/autopilot_game.h"
 #include "host/host_frame.h"
 #include "host/replay_check.h"
 #include "platform/audio/audio_graph.h"
@@ -20,69 +19,11 @@
 namespace zb {
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60;
-constexpr int kTenMinutes = 36000; // frames at 60 Hz
-
-// Keys as a player's hands would give them: a change of direction or of the fire button is a release and a press.
-struct Hands
-{
-    int dir = 0;
-    bool fire = false;
-
-    void follow(HostFrame& frame, DemoInput input)
-    {
-        if (input.inputDir != dir) {
-            if (dir)
-                frame.key(dir < 0 ? KeyCode::Left : KeyCode::Right, false);
-            if (input.inputDir)
-                frame.key(input.inputDir < 0 ? KeyCode::Left : KeyCode::Right, true);
-            dir = input.inputDir;
-        }
-        if (input.shouldFire != fire) {
-            frame.key(KeyCode::Space, input.shouldFire);
-            fire = input.shouldFire;
-        }
-    }
-};
-
-// A real game played through the keys by the attract mode's autopilot, on seeds tried in turn until one game lasts
-// ten minutes (or the longest one found).
-Replay recordGame()
-{
-    std::optional<Replay> longest;
-    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-        SeededRandom random(seed);
-        SeededRandom pilotRandom(seed * 7919);
-        DemoAI pilot(pilotRandom);
-        MemoryKeyValueStore store;
-        AudioGraph audio;
-        NullAudioOutput output;
-        HostFrame frame(random, store, audio, output);
-        std::optional<Replay> recorded;
-        frame.onReplayRecorded = [&recorded](Replay&& replay) { recorded = std::move(replay); };
-        frame.setRecording(true);
-        frame.setGameDrawing(false);
-        frame.startGame(1);
-        Hands hands;
-        for (int i = 0; i < kTenMinutes && !recorded; ++i) {
-            if (const auto* game = dynamic_cast<const GameScene*>(frame.surface().currentScene())) {
-                const GameScene::Snapshot s = game->snapshot();
-                hands.follow(frame, pilot.update(kFrameMs / 1000, s.player, s.enemies, s.shots));
-            }
-            frame.advance(kFrameMs);
-        }
-        frame.finishRecording();
-        if (recorded && (!longest || recorded->frames.size() > longest->frames.size()))
-            longest = std::move(recorded);
-        if (longest && longest->frames.size() >= kTenMinutes)
-            break;
-    }
-    return *longest;
-}
+constexpr int kTenMinutes = kTenMinutesOfFrames;
 
 const Replay& tenMinuteGame()
 {
-    static const Replay replay = recordGame();
+    static const Replay replay = recordAutopilotGame();
     return replay;
 }
 

@@ -69,6 +69,11 @@ int main(int argc, char** argv)
 
     httplib::Server server;
     server.set_payload_max_length(settings.maxReplayBytes);
+    // A page or a load balancer keeps its connection for many requests (the library's default closes after five).
+    server.set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes: without this, Nagle's algorithm holds the body back until the
+    // client's delayed acknowledgement (40 ms a request on Linux).
+    server.set_tcp_nodelay(true);
     // A body announced as too large is refused from its headers, before any of it is read; the connection closes,
     // since the unread body would otherwise be taken for the next request.
     server.set_pre_routing_handler([&settings](const httplib::Request& req, httplib::Response& res) {
