@@ -1,5 +1,6 @@
 #include "server/score_db.h"
 
+#include <condition_variable>
 #include <libpq-fe.h>
 #include <mutex>
 
@@ -59,17 +60,19 @@ private:
     PGresult* m_result;
 };
 
-class PostgresDb final : public ScoreDb
+// One connection to the database, one statement at a time.
+class PostgresConnection final : public ScoreDb
 {
 public:
-    ~PostgresDb() override { PQfinish(m_conn); }
+    ~PostgresConnection() override { PQfinish(m_conn); }
 
-    bool open(const std::string& url, std::string* error)
+    // The first connection of a server brings the schema up to date; the others only prepare their statements.
+    bool open(const std::string& url, bool migrateSchema, std::string* error)
     {
         m_conn = PQconnectdb(url.c_str());
         if (PQstatus(m_conn) != CONNECTION_OK)
             return fail(error);
-        return migrate(error) && prepare(error);
+        return (!migrateSchema || migrate(error)) && prepare(error);
     }
 
     bool addTicket(const Ticket& ticket, std::string* error) override
@@ -266,6 +269,84 @@ private:
     PGconn* m_conn = nullptr;
     std::mutex m_mutex; // one connection, one statement at a time
     int m_version = 0;
+};
+
+// A few connections, each lent to one call at a time: a PostgreSQL server answers several statements at once, and
+// one connection would make every request wait for the one before it.
+class PostgresDb final : public ScoreDb
+{
+public:
+    bool open(const std::string& url, std::string* error)
+    {
+        for (int i = 0; i < kConnections; ++i) {
+            auto connection = std::make_unique<PostgresConnection>();
+            if (!connection->open(url, i == 0, error))
+                return false;
+            m_free.push_back(connection.get());
+            m_connections.push_back(std::move(connection));
+        }
+        return true;
+    }
+
+    bool addTicket(const Ticket& ticket, std::string* error) override { return Lease(*this)->addTicket(ticket, error); }
+    std::optional<Ticket> findTicket(std::string_view id, std::string* error) override
+    {
+        return Lease(*this)->findTicket(id, error);
+    }
+    std::optional<std::int64_t> addScore(const NewScore& score, bool* ticketUsed, std::string* error) override
+    {
+        return Lease(*this)->addScore(score, ticketUsed, error);
+    }
+    std::optional<std::vector<ScoreRow>> topScores(int limit, std::string* error) override
+    {
+        return Lease(*this)->topScores(limit, error);
+    }
+    std::optional<int> rankOf(std::int64_t id, std::string* error) override { return Lease(*this)->rankOf(id, error); }
+    std::optional<std::vector<std::uint8_t>> replay(std::int64_t id, std::string* error) override
+    {
+        return Lease(*this)->replay(id, error);
+    }
+    bool forgetTickets(std::int64_t issuedBeforeMs, std::string* error) override
+    {
+        return Lease(*this)->forgetTickets(issuedBeforeMs, error);
+    }
+    int schemaVersion() const override { return m_connections.front()->schemaVersion(); }
+
+private:
+    static constexpr int kConnections = 4;
+
+    class Lease
+    {
+    public:
+        explicit Lease(PostgresDb& db)
+            : m_db(db)
+        {
+            std::unique_lock lock(m_db.m_mutex);
+            m_db.m_returned.wait(lock, [this] { return !m_db.m_free.empty(); });
+            m_connection = m_db.m_free.back();
+            m_db.m_free.pop_back();
+        }
+        ~Lease()
+        {
+            {
+                std::lock_guard lock(m_db.m_mutex);
+                m_db.m_free.push_back(m_connection);
+            }
+            m_db.m_returned.notify_one();
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        PostgresConnection* operator->() const { return m_connection; }
+
+    private:
+        PostgresDb& m_db;
+        PostgresConnection* m_connection = nullptr;
+    };
+
+    std::vector<std::unique_ptr<PostgresConnection>> m_connections;
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    std::vector<PostgresConnection*> m_free;
 };
 
 } // namespace
