@@ -371,7 +371,21 @@ TEST(ScoresServer, OneAddressPastItsRateIsAskedToWait)
         EXPECT_EQ(rows(table(server)), 0u);
 }
 
-TEST(ScoresServer, AServerKilledDuringSubmissionsLosesNoAcceptedScore)
+struct Stop
+{
+    const char* name;
+    int signal;
+    int status; // the server's exit status
+};
+
+class StoppedDuringSubmissions : public testing::TestWithParam<Stop>
+{
+};
+
+// Stopped as soon as the first answers are in, with the rest in flight or yet to come: killed outright, or asked to
+// stop (it finishes what it is handling, closes the database and exits 0). Either way every score answered 201 is
+// there after a restart.
+TEST_P(StoppedDuringSubmissions, LosesNoAcceptedScore)
 {
     ScratchDir dir;
     const std::string db = freshDb(dir);
@@ -396,7 +410,6 @@ TEST(ScoresServer, AServerKilledDuringSubmissionsLosesNoAcceptedScore)
         }
     };
     std::thread a(sender), b(sender);
-    // Killed as soon as the first answers are in, with the rest in flight or yet to come.
     for (int i = 0; i < 400; ++i) {
         {
             std::lock_guard lock(mutex);
@@ -405,7 +418,10 @@ TEST(ScoresServer, AServerKilledDuringSubmissionsLosesNoAcceptedScore)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+    EXPECT_EQ(server.stop(GetParam().signal), GetParam().status);
+    if (GetParam().status == 0) {
+        EXPECT_NE(readText(dir / "server.log").find("\"event\":\"stopped\""), std::string::npos);
+    }
     a.join();
     b.join();
     ASSERT_GE(acceptedIds.size(), 2u);
@@ -418,6 +434,10 @@ TEST(ScoresServer, AServerKilledDuringSubmissionsLosesNoAcceptedScore)
     for (const double id : acceptedIds)
         EXPECT_NE(std::find(keptIds.begin(), keptIds.end(), id), keptIds.end()) << "score " << id << " was lost";
 }
+
+INSTANTIATE_TEST_SUITE_P(ScoresServer, StoppedDuringSubmissions,
+    testing::Values(Stop { "SIGKILL", SIGKILL, 128 + SIGKILL }, Stop { "SIGTERM", SIGTERM, 0 }),
+    [](const testing::TestParamInfo<Stop>& param) { return std::string(param.param.name); });
 
 TEST(ScoresServer, HelpAndBadArguments)
 {
