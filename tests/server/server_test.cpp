@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -438,6 +439,22 @@ TEST_P(StoppedDuringSubmissions, LosesNoAcceptedScore)
 INSTANTIATE_TEST_SUITE_P(ScoresServer, StoppedDuringSubmissions,
     testing::Values(Stop { "SIGKILL", SIGKILL, 128 + SIGKILL }, Stop { "SIGTERM", SIGTERM, 0 }),
     [](const testing::TestParamInfo<Stop>& param) { return std::string(param.param.name); });
+
+TEST(ScoresServer, ServesThePageBesideTheApi)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path() / "page");
+    test::writeTextFile(dir / "page/index.html", "<!doctype html><title>Zenoblast</title>");
+    ServerProcess server(dir, freshDb(dir), { "--web", dir / "page" });
+    auto page = server.client().Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "<!doctype html><title>Zenoblast</title>");
+    EXPECT_EQ(rows(table(server)), 0u);
+    auto missing = server.client().Get("/nothing.js");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
 
 TEST(ScoresServer, HelpAndBadArguments)
 {
