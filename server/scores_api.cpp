@@ -194,7 +194,10 @@ void ScoresApi::install(httplib::Server& server)
         ReplayCheckOptions options;
         options.maxFrames = static_cast<std::uint32_t>(
             std::min<std::int64_t>(UINT32_MAX, (elapsedMs / 1000 + 1) * kMaxFramesPerSecond));
-        const ReplayVerdict verdict = checkReplay(replay, options);
+        const ReplayVerdict verdict = [&] {
+            std::lock_guard lock(m_checkMutex);
+            return checkReplay(replay, options);
+        }();
         if (const std::optional<std::string> why = refusal(verdict))
             return sendError(res, 422, *why);
 

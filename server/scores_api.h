@@ -70,6 +70,9 @@ private:
     RateLimiter m_rate;
     std::mutex m_randomMutex;
     std::random_device m_random;
+    // One game is checked at a time: the game's text layout shares one font set in the process (the HUD measures its
+    // texts through it), which is not made for two games on two threads. More cores take more server processes.
+    std::mutex m_checkMutex;
     std::mutex m_forgetMutex;
     std::int64_t m_lastForgetMs = 0;
 };

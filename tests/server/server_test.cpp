@@ -144,8 +144,8 @@ TicketGiven takeTicket(const ServerProcess& server)
     return { (*json)["seed"].number(), (*json)["ticket"].string() };
 }
 
-// A short game (5 s at 60 Hz, firing) recorded by the real program from the seed; longer games score more.
-std::vector<std::uint8_t> recordGame(const ScratchDir& dir, double seed, int frames = 300)
+// A short game (by default 5 s at 60 Hz, firing) recorded by the real program from the seed; longer games score more.
+std::vector<std::uint8_t> recordGame(const ScratchDir& dir, double seed, int frames = 300, double dtMs = 16.667)
 {
     std::string script;
     for (int f = 0; f < frames; f += 8)
@@ -153,11 +153,11 @@ std::vector<std::uint8_t> recordGame(const ScratchDir& dir, double seed, int fra
     const std::string name = "game_" + std::to_string(static_cast<std::uint64_t>(seed));
     test::writeTextFile(dir / (name + ".txt"), script);
     std::string output;
-    EXPECT_EQ(
-        test::runZenoblast(
-            { "--headless", "--scene", "game", "--seed", std::to_string(static_cast<std::uint64_t>(seed)), "--frames",
-                std::to_string(frames), "--input", dir / (name + ".txt"), "--record", dir / (name + ".zbreplay") },
-            &output),
+    EXPECT_EQ(test::runZenoblast(
+                  { "--headless", "--scene", "game", "--seed", std::to_string(static_cast<std::uint64_t>(seed)),
+                      "--frames", std::to_string(frames), "--input", dir / (name + ".txt"), "--dt",
+                      std::to_string(dtMs), "--record", dir / (name + ".zbreplay") },
+                  &output),
         0)
         << output;
     const std::string bytes = readText(dir / (name + ".zbreplay"));
@@ -346,9 +346,10 @@ TEST(ScoresServer, RefusesWhatIsNotAVerifiedGameOfItsTicketAndKeepsNothing)
 TEST(ScoresServer, AGameSubmittedSoonerThanItsGameTimeIsRefused)
 {
     ScratchDir dir;
-    ServerProcess server(dir, freshDb(dir)); // tickets made now: a 5 s game cannot be in within 5 s
+    ServerProcess server(dir, freshDb(dir)); // tickets made now
     const TicketGiven ticket = takeTicket(server);
-    const auto res = submit(server, ticket.ticket, "FST", recordGame(dir, ticket.seed, 600));
+    // 18 s of game time (90 ms frames, as a slow display gives them), recorded in far less even in a sanitizer build.
+    const auto res = submit(server, ticket.ticket, "FST", recordGame(dir, ticket.seed, 200, 90));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 422) << res->body;
     EXPECT_NE(res->body.find("longer than the time since its ticket"), std::string::npos) << res->body;
@@ -411,7 +412,7 @@ TEST_P(StoppedDuringSubmissions, LosesNoAcceptedScore)
         }
     };
     std::thread a(sender), b(sender);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 6000; ++i) { // up to 30 s: a sanitizer build checks games slowly
         {
             std::lock_guard lock(mutex);
             if (acceptedIds.size() >= 2)
@@ -419,7 +420,7 @@ TEST_P(StoppedDuringSubmissions, LosesNoAcceptedScore)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(server.stop(GetParam().signal), GetParam().status);
+    EXPECT_EQ(server.stop(GetParam().signal), GetParam().status) << readText(dir / "server.log");
     if (GetParam().status == 0) {
         EXPECT_NE(readText(dir / "server.log").find("\"event\":\"stopped\""), std::string::npos);
     }
