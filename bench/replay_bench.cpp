@@ -1,9 +1,9 @@
 // Replays: what ten minutes of play weigh as a file, and how long checking one takes headless (the target is under
 // 100 ms for ten minutes at 60 Hz, on one core). The game is played by the attract mode's autopilot through the
 // keys; when no seed tried gives ten minutes, the longest game is measured and the figures scaled to ten minutes.
-#include "game/front/demo_ai.h"
-#include "game/play/game_scene.h"
+#include "bench/autopilot_game.h"
 #include "host/host_frame.h"
+#include "host/replay_check.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/base/random.h"
@@ -19,69 +19,11 @@
 namespace zb {
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60;
-constexpr int kTenMinutes = 36000; // frames at 60 Hz
-
-// Keys as a player's hands would give them: a change of direction or of the fire button is a release and a press.
-struct Hands
-{
-    int dir = 0;
-    bool fire = false;
-
-    void follow(HostFrame& frame, DemoInput input)
-    {
-        if (input.inputDir != dir) {
-            if (dir)
-                frame.key(dir < 0 ? KeyCode::Left : KeyCode::Right, false);
-            if (input.inputDir)
-                frame.key(input.inputDir < 0 ? KeyCode::Left : KeyCode::Right, true);
-            dir = input.inputDir;
-        }
-        if (input.shouldFire != fire) {
-            frame.key(KeyCode::Space, input.shouldFire);
-            fire = input.shouldFire;
-        }
-    }
-};
-
-// A real game played through the keys by the attract mode's autopilot, on seeds tried in turn until one game lasts
-// ten minutes (or the longest one found).
-Replay recordGame()
-{
-    std::optional<Replay> longest;
-    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-        SeededRandom random(seed);
-        SeededRandom pilotRandom(seed * 7919);
-        DemoAI pilot(pilotRandom);
-        MemoryKeyValueStore store;
-        AudioGraph audio;
-        NullAudioOutput output;
-        HostFrame frame(random, store, audio, output);
-        std::optional<Replay> recorded;
-        frame.onReplayRecorded = [&recorded](Replay&& replay) { recorded = std::move(replay); };
-        frame.setRecording(true);
-        frame.setGameDrawing(false);
-        frame.startGame(1);
-        Hands hands;
-        for (int i = 0; i < kTenMinutes && !recorded; ++i) {
-            if (const auto* game = dynamic_cast<const GameScene*>(frame.surface().currentScene())) {
-                const GameScene::Snapshot s = game->snapshot();
-                hands.follow(frame, pilot.update(kFrameMs / 1000, s.player, s.enemies, s.shots));
-            }
-            frame.advance(kFrameMs);
-        }
-        frame.finishRecording();
-        if (recorded && (!longest || recorded->frames.size() > longest->frames.size()))
-            longest = std::move(recorded);
-        if (longest && longest->frames.size() >= kTenMinutes)
-            break;
-    }
-    return *longest;
-}
+constexpr int kTenMinutes = kTenMinutesOfFrames;
 
 const Replay& tenMinuteGame()
 {
-    static const Replay replay = recordGame();
+    static const Replay replay = recordAutopilotGame();
     return replay;
 }
 
@@ -104,7 +46,7 @@ void BM_EncodeReplay(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeReplay)->Unit(benchmark::kMillisecond);
 
-// What `zenoblast --headless --replay FILE` does without a picture: decode, play every frame, compare the hashes.
+// What `zenoblast --headless --replay FILE` and the scores server do: decode, play every frame, compare the hashes.
 void BM_VerifyReplay(benchmark::State& state)
 {
     const std::vector<std::uint8_t> bytes = encodeReplay(tenMinuteGame());
@@ -112,18 +54,9 @@ void BM_VerifyReplay(benchmark::State& state)
     std::size_t frames = 0;
     const std::clock_t started = std::clock();
     for (auto _ : state) {
-        ReplayReadResult read = decodeReplay(bytes);
-        frames = read.replay->frames.size();
-        SeededRandom random(read.replay->header.seed);
-        MemoryKeyValueStore store;
-        AudioGraph audio;
-        NullAudioOutput output;
-        HostFrame frame(random, store, audio, output);
-        frame.setGameDrawing(false);
-        std::string error;
-        frame.startReplay(std::move(*read.replay), ReplaySource::File, &error);
-        for (ReplayStepResult step = frame.replayStep(); step.ran; step = frame.replayStep())
-            mismatches += step.mismatchSecond.has_value();
+        const ReplayVerdict verdict = checkReplay(bytes);
+        frames = verdict.frames;
+        mismatches += !verdict.ok();
     }
     if (mismatches)
         state.SkipWithError("the replay did not play back to its recorded hashes");

@@ -218,8 +218,9 @@ void HostFrame::advance(double elapsedMs)
 {
     const std::uint32_t dtUs = frameTimeUs(elapsedMs);
     elapsedMs = dtUs / 1000.0;
-    // Set by the page between frames and read in the update, so its value now is the one the frame reads.
-    const std::optional<double> touchX = surface().registry().number(kTouchXKey);
+    // Set by the page between frames and read in the update, so its value now is the one the frame reads. Looked up
+    // only for a recording: a text-keyed lookup a frame was a few per cent of checking a replay.
+    const std::optional<double> touchX = m_recorder ? surface().registry().number(kTouchXKey) : std::nullopt;
     m_clock.advance(elapsedMs);
     m_game.refresh(elapsedMs);
     ++m_frames;
@@ -257,6 +258,10 @@ void HostFrame::onSceneStarting(Scene& scene, const Values& data)
         m_player->started = true;
         m_seeded->setState(m_player->replay.header.randomState);
         return;
+    }
+    if (m_nextGameSeed && m_seeded && !m_player) {
+        *m_seeded = SeededRandom(*m_nextGameSeed);
+        m_nextGameSeed.reset();
     }
     if (!m_recordingOn || m_player || !m_seeded)
         return;

@@ -115,6 +115,9 @@ public:
     // random source to be a SeededRandom (every host's is), whose state at the game's start the replay keeps.
     void setRecording(bool on);
     bool recording() const { return m_recorder != nullptr; } // a game is being recorded now
+    // The next real game starts its random source from `seed` (a scores server's ticket gives one), whatever the
+    // title screen drew before it; the replay's header then names that seed and the state it gives.
+    void seedNextGame(std::uint64_t seed) { m_nextGameSeed = seed; }
     // The host stops (a headless run's last frame, the window closing): the game so far is handed over.
     void finishRecording();
     std::function<void(Replay&&)> onReplayRecorded;
@@ -208,6 +211,7 @@ private:
     bool m_recordingOn = false;
     bool m_bestReplayKept = false;
     bool m_gameDrawing = true;
+    std::optional<std::uint64_t> m_nextGameSeed;
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<Player> m_player;
     // The display mode a replay was played in, as the game reads it, with a store of its own so playing a replay

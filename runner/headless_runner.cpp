@@ -1,8 +1,8 @@
 #include "runner/headless_runner.h"
 
-#include "game/core/simulation_version.h"
 #include "game/play/game_scene.h"
 #include "host/host_frame.h"
+#include "host/replay_check.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_render.h"
@@ -142,64 +142,51 @@ int playReplay(const CommandLine& options)
         std::fprintf(stderr, "zenoblast: cannot read the replay %s: %s\n", path, error.c_str());
         return 2;
     }
-    ReplayReadResult read = decodeReplay(bytes);
-    if (!read.replay) {
-        std::fprintf(stderr, "zenoblast: %s: %s\n", path, read.error.c_str());
-        return 2;
+    Picture picture; // outlives the check's frame: its GL objects go while the context is current
+    ReplayCheckOptions check;
+    check.drawn = !options.screenshot.empty();
+    if (check.drawn) {
+        check.prepare = [&](HostFrame& frame, std::string* why) {
+            OverlayQuality quality = OverlayQuality::Automatic;
+            parseOverlayQuality(options.quality, &quality);
+            if (picture.init(frame, quality, why))
+                return true;
+            *why = "no GL for the screenshot: " + *why;
+            return false;
+        };
+        check.afterFrame = [&](HostFrame& frame, std::uint32_t step, std::uint32_t frames) {
+            if (step + kFramesDrawnBeforeScreenshot >= frames)
+                picture.present(frame);
+        };
     }
-    if (read.replay->header.simulationVersion != kSimulationVersion) {
-        std::fprintf(stderr, "zenoblast: %s: recorded under simulation version %d; this program plays version %d\n",
-            path, read.replay->header.simulationVersion, kSimulationVersion);
-        return 2;
-    }
-    const int frames = static_cast<int>(read.replay->frames.size());
-
-    // Its own store: a replay's game over must not set the player's high score, nor its keys change the settings.
-    SeededRandom random(read.replay->header.seed);
-    MemoryKeyValueStore store;
-    AudioGraph audio;
-    NullAudioOutput silentOutput;
-    Picture picture;
-    HostFrame frame(random, store, audio, silentOutput);
-    const bool drawn = !options.screenshot.empty();
-    if (drawn) {
-        OverlayQuality quality = OverlayQuality::Automatic;
-        parseOverlayQuality(options.quality, &quality);
-        if (!picture.init(frame, quality, &error)) {
-            std::fprintf(stderr, "zenoblast: no GL for the screenshot: %s\n", error.c_str());
-            return 1;
-        }
-    }
-    frame.setGameDrawing(drawn);
-    if (!frame.startReplay(std::move(*read.replay), ReplaySource::File, &error)) {
-        std::fprintf(stderr, "zenoblast: %s: %s\n", path, error.c_str());
-        return 2;
-    }
-    std::optional<int> parted;
-    for (int step = 0; step < frames; ++step) {
-        const ReplayStepResult result = frame.replayStep();
-        if (result.mismatchSecond && !parted)
-            parted = result.mismatchSecond;
-        if (drawn && step >= frames - kFramesDrawnBeforeScreenshot)
-            picture.present(frame);
-    }
-    const Replay& replay = *frame.replay();
-    const auto* game = dynamic_cast<const GameScene*>(frame.surface().currentScene());
-    const long long score = game ? game->snapshot().score : 0;
-    std::printf("score %lld frame %d\n", score, frame.replayFrame());
-    std::fflush(stdout);
-
     int status = 0;
-    if (drawn && !writeScreenshot(options.screenshot, picture))
-        status = 1;
-    if (!options.dumpState.empty() && !writeDump(options.dumpState, frame))
-        status = 1;
-    if (parted) {
+    check.finished = [&](HostFrame& frame) {
+        if (check.drawn && !writeScreenshot(options.screenshot, picture))
+            status = 1;
+        if (!options.dumpState.empty() && !writeDump(options.dumpState, frame))
+            status = 1;
+    };
+    const ReplayVerdict verdict = checkReplay(bytes, check);
+    switch (verdict.outcome) {
+    case ReplayVerdict::Outcome::Unplayable:
+        std::fprintf(stderr, "zenoblast: %s: %s\n", path, verdict.error.c_str());
+        return 2;
+    case ReplayVerdict::Outcome::HostFailed:
+        std::fprintf(stderr, "zenoblast: %s\n", verdict.error.c_str());
+        return 1;
+    case ReplayVerdict::Outcome::Parted:
+        std::printf("score %lld frame %u\n", static_cast<long long>(verdict.score), verdict.frames);
+        std::fflush(stdout);
         std::fprintf(stderr,
             "zenoblast: %s: the game parted from its recording at second %d (recorded score %lld, played %lld)\n", path,
-            *parted, static_cast<long long>(replay.header.finalScore), score);
+            *verdict.mismatchSecond, static_cast<long long>(verdict.header.finalScore),
+            static_cast<long long>(verdict.score));
         return 3;
+    case ReplayVerdict::Outcome::Matched:
+        break;
     }
+    std::printf("score %lld frame %u\n", static_cast<long long>(verdict.score), verdict.frames);
+    std::fflush(stdout);
     return status;
 }
 
@@ -274,6 +261,10 @@ int runHeadless(const CommandLine& options)
     std::optional<Replay> recorded;
     if (!options.recordFile.empty()) {
         frame.setRecording(true);
+        // A recorded game starts from the seed itself, as a scores server's ticket asks, so the replay can be
+        // submitted with a ticket that gave this seed.
+        if (options.seed)
+            frame.seedNextGame(*options.seed);
         frame.onReplayRecorded = [&recorded](Replay&& replay) { recorded = std::move(replay); };
     }
     if (options.scene == "game" || options.scene == "demo")

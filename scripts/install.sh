@@ -24,6 +24,9 @@ packages=(
     desktop-file-utils appstream dpkg-dev lintian file
     # the browser page: emscripten, and chromium with Node for its tests
     emscripten chromium nodejs
+    # the scores server: its HTTP library, SQLite and PostgreSQL (the client library, and the server its tests start
+    # as a private cluster), and the load generator its figures are measured with
+    libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql-15 wrk
 )
 # Node from other sources brings its own npm; Debian's comes as a package of its own.
 if ! command -v npm >/dev/null 2>&1; then

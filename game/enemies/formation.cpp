@@ -32,12 +32,24 @@ void Formation::update(double dt)
     _rowSpacingCurrent += (_rowSpacingTarget - _rowSpacingCurrent) * rate;
 }
 
+const Formation::Motion& Formation::motionAt(double t) const
+{
+    if (m_motion.time != t) {
+        const auto& k = GameConstants;
+        constexpr double TAU = 2 * std::numbers::pi;
+        m_motion.time = t;
+        m_motion.sway = pm::sin(t * k.FORMATION_SWAY_SPEED * TAU) * k.FORMATION_SWAY_AMOUNT;
+        m_motion.breathe = pm::sin(t * k.FORMATION_BREATHE_SPEED * TAU);
+    }
+    return m_motion;
+}
+
 Point3 Formation::getSlotPosition(int row, int col) const
 {
     const auto& k = GameConstants;
-    constexpr double TAU = 2 * std::numbers::pi;
-    const double sway = pm::sin(time * k.FORMATION_SWAY_SPEED * TAU) * k.FORMATION_SWAY_AMOUNT;
-    double breathe = 1 + pm::sin(time * k.FORMATION_BREATHE_SPEED * TAU) * k.FORMATION_BREATHE_AMOUNT;
+    const Motion& motion = motionAt(time);
+    const double sway = motion.sway;
+    double breathe = 1 + motion.breathe * k.FORMATION_BREATHE_AMOUNT;
     if (crtMode) {
         // A low-resolution raster shows smooth breathing as shimmer; three steps read cleanly.
         const double e = breathe - 1;

@@ -38,6 +38,18 @@ struct Formation
     void update(double dt);
 
     Point3 getSlotPosition(int row, int col) const;
+
+private:
+    // The sway and breathing depend on the time alone, and the wave director asks for every slot each frame: the two
+    // sines are worked out once per time (they were a quarter of a game's simulation cost).
+    struct Motion
+    {
+        double time = -1; // s; the time sway and breathe were worked out at (never a formation's: it starts at 0)
+        double sway = 0; // px
+        double breathe = 0; // the sine of the breathing phase
+    };
+    mutable Motion m_motion;
+    const Motion& motionAt(double t) const;
 };
 
 } // namespace zb
