@@ -41,7 +41,11 @@ struct FrameParts
 // replay played in a window is labelled).
 std::string gamePart(const std::string& dump)
 {
-    const std::size_t from = dump.find(',', dump.find("\"frame\":"));
+    // The game's own part: after the frame count and the keys the host holds (a replay lets go of its keys at its
+    // end, the recording stopped with them held), up to the replay's own entry.
+    const std::size_t keys = dump.find("\"keysHeld\":[");
+    const std::size_t from
+        = keys == std::string::npos ? dump.find(',', dump.find("\"frame\":")) : dump.find(']', keys) + 1;
     std::string game = dump.substr(from, dump.find(",\"replay\":") - from);
     const std::size_t hud = game.find(",\"hud\":{");
     return hud == std::string::npos ? game : game.erase(hud, game.find('}', hud) + 1 - hud);
