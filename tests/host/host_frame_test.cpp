@@ -9,20 +9,13 @@
 #include "platform/audio/audio_output.h"
 #include "platform/base/random.h"
 #include "platform/store/key_value_store.h"
+#include "tests/support/frame_parts.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace zb {
 namespace {
-
-struct FrameParts
-{
-    SeededRandom random { 3 };
-    MemoryKeyValueStore store;
-    AudioGraph audio;
-    NullAudioOutput output;
-};
 
 struct Pacing
 {

@@ -8,6 +8,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/base/random.h"
 #include "platform/store/key_value_store.h"
+#include "tests/support/frame_parts.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -21,11 +22,8 @@ constexpr std::uint64_t kTicketSeed = 424242;
 const Replay& seededGame()
 {
     static const Replay replay = [] {
-        SeededRandom random(5);
-        MemoryKeyValueStore store;
-        AudioGraph audio;
-        NullAudioOutput output;
-        HostFrame frame(random, store, audio, output);
+        FrameParts parts(5);
+        HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
         std::optional<Replay> recorded;
         frame.onReplayRecorded = [&recorded](Replay&& r) { recorded = std::move(r); };
         frame.setRecording(true);

@@ -16,6 +16,7 @@
 #include "platform/base/random.h"
 #include "platform/store/key_value_store.h"
 #include "tests/support/case_name.h"
+#include "tests/support/frame_parts.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -24,18 +25,6 @@
 
 namespace zb {
 namespace {
-
-struct FrameParts
-{
-    explicit FrameParts(std::uint64_t seed)
-        : random(seed)
-    {
-    }
-    SeededRandom random;
-    MemoryKeyValueStore store;
-    AudioGraph audio;
-    NullAudioOutput output;
-};
 
 // The game's own part of a state dump: after the frame count, up to what is playing, without the HUD's texts (a
 // replay played in a window is labelled).

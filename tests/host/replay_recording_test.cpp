@@ -11,6 +11,7 @@
 #include "platform/base/random.h"
 #include "platform/store/key_value_store.h"
 #include "tests/support/case_name.h"
+#include "tests/support/frame_parts.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,18 +19,6 @@
 
 namespace zb {
 namespace {
-
-struct FrameParts
-{
-    explicit FrameParts(std::uint64_t seed)
-        : random(seed)
-    {
-    }
-    SeededRandom random;
-    MemoryKeyValueStore store;
-    AudioGraph audio;
-    NullAudioOutput output;
-};
 
 // A display that is neither steady nor a whole number of microseconds a frame.
 constexpr double kPace[] = { 16.6667, 6.9444, 33.3, 16.7, 8.33335 };
