@@ -3,6 +3,7 @@
 // a 144 Hz recording keeps its pace on the 60 Hz display, and a bad file is said, never a crash.
 
 #include "tests/e2e/run_program.h"
+#include "tests/support/game_part.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,9 +24,7 @@ std::string readText(const std::string& path)
 // The game's own part of a state dump: after the frame count, up to what is playing and the store.
 std::string gamePart(const std::string& dump)
 {
-    const std::size_t from = dump.find(',', dump.find("\"frame\":"));
-    const std::size_t to = dump.find(",\"replay\":");
-    return from == std::string::npos || to == std::string::npos ? std::string() : dump.substr(from, to - from);
+    return gamePartOfDump(dump);
 }
 
 void press(std::string& script, const std::string& key, double seconds)

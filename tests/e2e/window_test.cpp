@@ -55,7 +55,14 @@ TEST(Window, EscapeLeavesTheShipViewerForTheTitle)
         + (dir / "s.json") + " > " + (dir / "log.txt") + " & " + waitUntilShowing(dir / "log.txt")
         + " xdotool keydown Escape; sleep 0.3; xdotool keyup Escape; wait";
     ASSERT_EQ(underX(script), 0);
-    EXPECT_EQ(readJsonFile(dir / "s.json")["scene"].string(), "TitleScene");
+    // The frames are display refreshes: on a slow machine they hold more than the title's idle time, and the
+    // attract mode's demo may have begun by the last one. Either way the viewer was left for the title.
+    const JsonValue state = readJsonFile(dir / "s.json");
+    if (state["scene"].string() == "GameScene") {
+        EXPECT_TRUE(state["demo"].boolean()) << "a game, not the demo, after Escape in the viewer";
+    } else {
+        EXPECT_EQ(state["scene"].string(), "TitleScene");
+    }
 }
 
 TEST(Window, ArrowsSteerSpaceFiresEscapePausesAndResumes)

@@ -17,6 +17,7 @@
 #include "platform/store/key_value_store.h"
 #include "tests/support/case_name.h"
 #include "tests/support/frame_parts.h"
+#include "tests/support/game_part.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -26,18 +27,9 @@
 namespace zb {
 namespace {
 
-// The game's own part of a state dump: after the frame count, up to what is playing, without the HUD's texts (a
-// replay played in a window is labelled).
 std::string gamePart(const std::string& dump)
 {
-    // The game's own part: after the frame count and the keys the host holds (a replay lets go of its keys at its
-    // end, the recording stopped with them held), up to the replay's own entry.
-    const std::size_t keys = dump.find("\"keysHeld\":[");
-    const std::size_t from
-        = keys == std::string::npos ? dump.find(',', dump.find("\"frame\":")) : dump.find(']', keys) + 1;
-    std::string game = dump.substr(from, dump.find(",\"replay\":") - from);
-    const std::size_t hud = game.find(",\"hud\":{");
-    return hud == std::string::npos ? game : game.erase(hud, game.find('}', hud) + 1 - hud);
+    return gamePartOfDumpWithoutHud(dump);
 }
 
 struct Recorded

@@ -12,6 +12,7 @@
 #include "platform/store/key_value_store.h"
 #include "tests/support/case_name.h"
 #include "tests/support/frame_parts.h"
+#include "tests/support/game_part.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,12 +24,10 @@ namespace {
 // A display that is neither steady nor a whole number of microseconds a frame.
 constexpr double kPace[] = { 16.6667, 6.9444, 33.3, 16.7, 8.33335 };
 
-// The game's own part of a state dump: after the frame count (the recording also ran the title's frames), up to
-// what is playing.
+// The recording also ran the title's frames: only the game's part of the dumps is compared.
 std::string gamePart(const std::string& dump)
 {
-    const std::size_t from = dump.find(',', dump.find("\"frame\":"));
-    return dump.substr(from, dump.find(",\"replay\":") - from);
+    return gamePartOfDump(dump);
 }
 
 struct Recorded
