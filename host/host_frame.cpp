@@ -346,6 +346,8 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
     m_gameStore.setShielded(true);
     // Held keys go down now, before the scene start forgets presses: held, not pressed, as when it was recorded.
     releaseKeys();
+    // The pads control the playback, as the keys do; what they held is let go of here.
+    m_game.pads().divert([this](PadButton button, bool down) { replayPadButton(button, down); });
     for (const int code : replay.header.heldKeys)
         surface().passKey({ code, true, false });
     const int wave = replay.header.startWave;
@@ -396,7 +398,7 @@ ReplayStepResult HostFrame::replayStep()
     for (const ReplayEvent& event : frame.events) {
         switch (event.kind) {
         case ReplayEvent::Kind::Key:
-            surface().passKey({ event.code, event.down, event.repeat });
+            m_game.passRecordedKey({ event.code, event.down, event.repeat });
             break;
         case ReplayEvent::Kind::FocusPause:
             m_game.pauseForFocusLoss();
@@ -515,6 +517,7 @@ void HostFrame::leaveReplay()
         return;
     const std::string modeBefore = std::move(m_player->modeBefore);
     m_player.reset();
+    m_game.pads().divert({});
     releaseRecordedKeys();
     // The replay's game still writes as it goes (a score table row entered with the letters shown), so the shield
     // goes once it has shut down, before the title reads the player's best score.
@@ -607,6 +610,35 @@ void HostFrame::replayKey(int code, bool down, bool repeat)
         break;
     }
     showReplayLabel();
+}
+
+void HostFrame::replayPadButton(PadButton button, bool down)
+{
+    // A pad's buttons as the playback keys: Start and A pause and resume, the d-pad's Right and Left are faster and
+    // slower, B and Back leave. In the attract mode any button leaves (replayKey takes any key there).
+    int code = 0;
+    switch (button) {
+    case PadButton::Start:
+    case PadButton::South:
+        code = KeyCode::P;
+        break;
+    case PadButton::DpadRight:
+        code = KeyCode::Right;
+        break;
+    case PadButton::DpadLeft:
+        code = KeyCode::Left;
+        break;
+    case PadButton::East:
+    case PadButton::Back:
+        code = KeyCode::Q;
+        break;
+    case PadButton::West:
+    case PadButton::DpadUp:
+    case PadButton::DpadDown:
+        break;
+    }
+    if (m_player)
+        replayKey(code, down, false);
 }
 
 const Replay* HostFrame::replay() const

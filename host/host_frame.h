@@ -83,6 +83,8 @@ public:
     // A key event from the host, in the page's key codes, as the player pressed it: the player's key bindings
     // turn it into the key the game listens to.
     // While a replay plays, the keys control it instead of reaching the game (see replayKey), M aside (the sound).
+    // So do the pads' buttons (GameHost::pads): Start and A pause and resume, the d-pad's Right and Left are faster
+    // and slower, B and Back leave; in the attract mode any button leaves.
     void key(int code, bool down, bool repeat = false);
     // A key a touch zone holds (the fire zone's Space): held apart from the keyboard's, so a finger lifting does not
     // let go of the key a hand still holds, nor the other way round. Not rebound: the zone means its game key.
@@ -193,6 +195,7 @@ private:
     void finishRecordingAt(const GameScene& scene);
     void applyPlayedDisplayMode(bool crt);
     void replayKey(int code, bool down, bool repeat);
+    void replayPadButton(PadButton button, bool down);
     void releaseRecordedKeys();
     bool startAttractReplay();
     ReplayStepResult runDueReplayFrames(double elapsedMs);

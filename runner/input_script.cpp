@@ -56,6 +56,8 @@ std::optional<PadButton> padButtonFromName(std::string_view name)
     static constexpr Named kButtons[] = {
         { "A", PadButton::South },
         { "X", PadButton::West },
+        { "B", PadButton::East },
+        { "Back", PadButton::Back },
         { "Start", PadButton::Start },
         { "Left", PadButton::DpadLeft },
         { "Right", PadButton::DpadRight },

@@ -43,8 +43,9 @@ struct InputScript
 
 // One event a line:
 //   FRAME down|up KEY     KEY one of Left Right Up Down Space Z Enter Escape Shift M
-//   FRAME down|up PAD BUTTON, written together: PadA, Pad2Start; BUTTON one of A (south) X (west) Start and the
-//                         d-pad's Left Right Up Down; PAD is Pad (the first pad) or PadN for pad N, 1 to 8
+//   FRAME down|up PAD BUTTON, written together: PadA, Pad2Start; BUTTON one of A (south) X (west) B (east) Back
+//                         Start and the d-pad's Left Right Up Down; PAD is Pad (the first pad) or PadN for pad N, 1 to
+//                         8
 //   FRAME stick PAD X Y   the left stick, X and Y from -1 to 1 (y down)
 //   FRAME unplug PAD
 //   FRAME stall MS        the frame comes MS ms after the one before instead of the run's frame time (a hitch,

@@ -116,6 +116,13 @@ int GameHost::padStartKey() const
     return game && !game->isDemo() && !game->isGameOver() ? KeyCode::Pause : KeyCode::Enter;
 }
 
+void GameHost::passRecordedKey(const KeyEvent& event)
+{
+    m_passingRecordedKey = true;
+    m_surface->passKey(event);
+    m_passingRecordedKey = false;
+}
+
 void GameHost::setSoundOn(bool on)
 {
     if (on == m_soundOn)
@@ -154,7 +161,7 @@ void GameHost::armSoundToggle()
     // A page-level listener, so M works in every scene; it is not a game key, so it neither ends a demo nor
     // starts a game (the title counts it as a key press, as it does every key).
     m_surface->addPageKeyListener([this](const KeyEvent& event) {
-        if (event.down && !event.repeat && event.code == KeyCode::M)
+        if (event.down && !event.repeat && event.code == KeyCode::M && !m_passingRecordedKey)
             setSoundOn(!m_soundOn);
     });
 }

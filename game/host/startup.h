@@ -66,6 +66,10 @@ public:
     // the title, starts one from a demo, leaves a finished game).
     int padStartKey() const;
 
+    // A recorded key played back as it passed the first-in-line filter (Surface::passKey): the game hears it as it
+    // did when it was recorded, but the sound setting is the player's own, so a recorded M does not toggle it.
+    void passRecordedKey(const KeyEvent& event);
+
     // Sound on or off: read from the store at start, toggled by the M key or by the host (a menu item), stored
     // at every change. Off mutes the output; the synthesiser runs on, so sound returns in step with the game.
     bool soundOn() const { return m_soundOn; }
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<DesktopShellLink> m_shellLink; // goes before the surface: it holds the surface's key filter
     ListenerId m_unlockListener = 0;
     bool m_soundOn = true;
+    bool m_passingRecordedKey = false;
     PlayerSettings m_settings;
 };
 

@@ -28,6 +28,16 @@ void PadKeys::button(PadId id, PadButton button, bool down)
     Pad& pad = m_pads[id];
     if (down == pad.buttons.contains(button))
         return;
+    if (m_diverted) {
+        if (down)
+            pad.buttons.insert(button);
+        else
+            pad.buttons.erase(button);
+        // A copy: the sink may end the diversion while it runs.
+        const ButtonSink sink = m_diverted;
+        sink(button, down);
+        return;
+    }
     if (down) {
         pad.buttons.insert(button);
         if (button == PadButton::Start)
@@ -43,9 +53,41 @@ void PadKeys::button(PadId id, PadButton button, bool down)
 void PadKeys::stick(PadId id, double x, double y)
 {
     Pad& pad = m_pads[id];
+    const int beforeX = pad.stickX;
+    const int beforeY = pad.stickY;
     pad.stickX = stickDirection(pad.stickX, x);
     pad.stickY = stickDirection(pad.stickY, y);
+    if (m_diverted) {
+        divertedStick(beforeX, pad.stickX, PadButton::DpadLeft, PadButton::DpadRight);
+        divertedStick(beforeY, pad.stickY, PadButton::DpadUp, PadButton::DpadDown);
+        return;
+    }
     send(pad, keysOf(pad));
+}
+
+void PadKeys::divertedStick(int before, int after, PadButton less, PadButton more)
+{
+    if (before == after)
+        return;
+    const auto direction = [&](int held) { return held < 0 ? less : more; };
+    if (before != 0 && m_diverted) {
+        const ButtonSink sink = m_diverted;
+        sink(direction(before), false);
+    }
+    if (after != 0 && m_diverted) {
+        const ButtonSink sink = m_diverted;
+        sink(direction(after), true);
+    }
+}
+
+void PadKeys::divert(ButtonSink sink)
+{
+    if (sink && !m_diverted)
+        for (auto& [id, pad] : m_pads) {
+            send(pad, {});
+            pad.startCode = 0;
+        }
+    m_diverted = std::move(sink);
 }
 
 void PadKeys::unplug(PadId id)

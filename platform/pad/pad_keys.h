@@ -10,9 +10,9 @@
 
 namespace zb {
 
-// The buttons of a pad that play, named by where they sit on a standard controller: South is the bottom face
-// button, West the left one.
-enum class PadButton : std::uint8_t { South, West, Start, DpadUp, DpadDown, DpadLeft, DpadRight };
+// The buttons of a pad the game knows, named by where they sit on a standard controller: South is the bottom face
+// button, West the left one, East the right one. East and Back play nothing; they only control a replay.
+enum class PadButton : std::uint8_t { South, West, Start, DpadUp, DpadDown, DpadLeft, DpadRight, East, Back };
 
 using PadId = std::int32_t; // stays the same while the pad is connected; a pad plugged in again may get a new one
 
@@ -29,6 +29,7 @@ class PadKeys
 public:
     using KeySink = std::function<void(const KeyEvent&)>;
     using StartKey = std::function<int()>;
+    using ButtonSink = std::function<void(PadButton button, bool down)>;
 
     // Stick travel (of 1) that holds a direction, and the travel below which it lets go again. The gap keeps a
     // stick resting near the edge from chattering presses.
@@ -43,6 +44,13 @@ public:
     void stick(PadId pad, double x, double y);
     // The pad is gone: every key it held is let go (unless another pad holds it too).
     void unplug(PadId pad);
+
+    // While a sink is set the pads play nothing (a replay playing takes them as its controls): the keys they hold
+    // are let go at once, and from then on every button goes to the sink instead, the stick as the d-pad's
+    // directions. The sink may divert again or end it. An empty sink gives the pads back to the game; a button
+    // held through that presses nothing until the pad's next event.
+    void divert(ButtonSink sink);
+    bool diverted() const { return static_cast<bool>(m_diverted); }
 
     std::size_t padCount() const { return m_pads.size(); }
     // Some pad holds this key.
@@ -61,8 +69,11 @@ private:
     std::set<int> keysOf(const Pad& pad) const;
     void send(Pad& pad, const std::set<int>& wanted);
 
+    void divertedStick(int before, int after, PadButton less, PadButton more);
+
     KeySink m_sink;
     StartKey m_startKey;
+    ButtonSink m_diverted;
     std::map<PadId, Pad> m_pads;
     std::map<int, int> m_holders; // key code -> number of pads holding it
 };

@@ -79,6 +79,10 @@ std::optional<PadButton> padButton(Uint8 button)
         return PadButton::South;
     case SDL_CONTROLLER_BUTTON_X:
         return PadButton::West;
+    case SDL_CONTROLLER_BUTTON_B:
+        return PadButton::East;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
     case SDL_CONTROLLER_BUTTON_START:
         return PadButton::Start;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:

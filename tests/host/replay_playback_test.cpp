@@ -1,7 +1,8 @@
 // Paced playback through the host frame: recorded frames run when the display's time (times the speed) reaches
 // them, whatever the two rates; a display hiccup is not raced through; pause, speed and leaving, by call and by key;
 // the player's keys never reach the replay's game, which ends in its recorded state; the player's display mode comes
-// back afterwards.
+// back afterwards. Nor do the pads: they control the playback as the keys do; nor does a recorded M turn the
+// player's sound.
 
 #include "game/core/display_mode.h"
 #include "game/core/registry_keys.h"
@@ -38,8 +39,9 @@ struct Recorded
     std::string finalGame;
 };
 
-// A few seconds of a real game at a steady pace, steered and firing, in the given display mode.
-Recorded record(double paceMs, double seconds, bool crt = false)
+// A few seconds of a real game at a steady pace, steered and firing, in the given display mode; with `pads`, fired
+// and steered with a pad instead of the keys.
+Recorded record(double paceMs, double seconds, bool crt = false, bool pads = false)
 {
     FrameParts parts(11);
     if (crt)
@@ -52,9 +54,15 @@ Recorded record(double paceMs, double seconds, bool crt = false)
     const int frames = static_cast<int>(std::lround(seconds * 1000 / paceMs));
     for (int i = 0; i < frames; ++i) {
         const double t = i * paceMs;
-        frame.key(KeyCode::Space, std::fmod(t, 700) < 350);
-        frame.key(KeyCode::Left, std::fmod(t, 2000) < 800);
-        frame.key(KeyCode::Right, std::fmod(t, 2000) >= 1100);
+        if (pads) {
+            frame.game().pads().button(0, PadButton::South, std::fmod(t, 700) < 350);
+            const double x = std::fmod(t, 2000) < 800 ? -1 : (std::fmod(t, 2000) >= 1100 ? 1 : 0);
+            frame.game().pads().stick(0, x, 0);
+        } else {
+            frame.key(KeyCode::Space, std::fmod(t, 700) < 350);
+            frame.key(KeyCode::Left, std::fmod(t, 2000) < 800);
+            frame.key(KeyCode::Right, std::fmod(t, 2000) >= 1100);
+        }
         frame.advance(paceMs);
     }
     const std::string dump = frame.dumpState();
@@ -230,6 +238,117 @@ INSTANTIATE_TEST_SUITE_P(HostFrame, ReplayKeys,
             false, 1 },
         KeyCase { "inTheAttractModeAnyKeyLeaves", { KeyCode::Z }, true, false, false, 1 }),
     test::CaseName {});
+
+// A pad during playback: its buttons (or its stick, as the d-pad) in order, and what the replay is doing after.
+struct PadCase
+{
+    const char* name;
+    std::vector<PadButton> buttons;
+    bool stickRight; // the stick is pushed right and back before the buttons
+    bool attract;
+    bool playing;
+    bool paused;
+    int speed;
+};
+
+class ReplayPads : public testing::TestWithParam<PadCase>
+{
+};
+
+// The replay was played with a pad; the player's pad, pressing whatever it likes, only controls the playback.
+TEST_P(ReplayPads, ControlThePlaybackAndNeverReachTheGame)
+{
+    static const Recorded withPads = record(16.667, 4, false, true);
+    const PadCase& c = GetParam();
+    FrameParts parts(99);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    std::string error;
+    ASSERT_TRUE(frame.startReplay(withPads.replay, ReplaySource::Best, &error, c.attract)) << error;
+    PadKeys& pads = frame.game().pads();
+    for (int i = 0; i < 20; ++i)
+        frame.advanceReplay(16.667);
+    if (c.stickRight) {
+        pads.stick(3, 1, 0);
+        frame.advanceReplay(16.667);
+        pads.stick(3, 0, 0);
+    }
+    for (const PadButton button : c.buttons) {
+        pads.button(3, button, true);
+        frame.advanceReplay(16.667);
+        pads.button(3, button, false);
+    }
+    EXPECT_EQ(frame.playingReplay(), c.playing);
+    EXPECT_EQ(frame.replayPaused(), c.paused);
+    EXPECT_EQ(frame.replaySpeed(), c.speed);
+    if (!c.playing) {
+        frame.advance(16.667);
+        EXPECT_EQ(frame.surface().currentScene()->key(), "TitleScene");
+        // The pads play again.
+        pads.button(3, PadButton::West, true);
+        EXPECT_TRUE(frame.surface().keyboard().addKey(KeyCode::Z).isDown());
+        return;
+    }
+    frame.setReplayPaused(false);
+    // Held through the rest of the replay, a fire button still changes nothing.
+    pads.button(3, PadButton::West, true);
+    while (!frame.replayEnded())
+        EXPECT_EQ(frame.advanceReplay(16.667).mismatchSecond, std::nullopt);
+    EXPECT_TRUE(gamePart(frame.dumpState()) == withPads.finalGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostFrame, ReplayPads,
+    testing::Values(PadCase { "startPauses", { PadButton::Start }, false, false, true, true, 1 },
+        PadCase { "startTwiceResumes", { PadButton::Start, PadButton::Start }, false, false, true, false, 1 },
+        PadCase { "aPauses", { PadButton::South }, false, false, true, true, 1 },
+        PadCase { "dpadRightIsFaster", { PadButton::DpadRight }, false, false, true, false, 2 },
+        PadCase { "stickRightIsFaster", {}, true, false, true, false, 2 },
+        PadCase { "dpadLeftIsSlower", { PadButton::DpadRight, PadButton::DpadRight, PadButton::DpadLeft }, false, false,
+            true, false, 2 },
+        PadCase { "bLeaves", { PadButton::East }, false, false, false, false, 1 },
+        PadCase { "backLeaves", { PadButton::Back }, false, false, false, false, 1 },
+        PadCase { "otherButtonsDoNothing", { PadButton::West, PadButton::DpadUp, PadButton::DpadDown }, false, false,
+            true, false, 1 },
+        PadCase { "inTheAttractModeAnyButtonLeaves", { PadButton::West }, false, true, false, false, 1 }),
+    test::CaseName {});
+
+// M is the player's sound key: one pressed while the game was recorded reaches the replay's game as recorded, but
+// the player's sound setting stays as the player left it; the player's own M still turns it.
+TEST(ReplayPlayback, ARecordedSoundKeyLeavesThePlayersSoundAlone)
+{
+    Replay replay;
+    std::string finalGame;
+    {
+        FrameParts parts(11);
+        HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+        frame.onReplayRecorded = [&replay](Replay&& r) { replay = std::move(r); };
+        frame.setRecording(true);
+        frame.startGame(1);
+        for (int i = 0; i < 150; ++i) {
+            frame.key(KeyCode::M, i == 30 || i == 90);
+            frame.key(KeyCode::Space, i % 40 < 20);
+            frame.advance(16.667);
+        }
+        finalGame = gamePart(frame.dumpState());
+        frame.finishRecording();
+    }
+    ASSERT_EQ(replay.frames.size(), 150u);
+    FrameParts parts(99);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    std::string error;
+    ASSERT_TRUE(frame.startReplay(replay, ReplaySource::File, &error)) << error;
+    while (frame.replayFrame() < 60)
+        ASSERT_EQ(frame.advanceReplay(16.667).mismatchSecond, std::nullopt);
+    EXPECT_TRUE(frame.game().soundOn()) << "the recorded M turned the player's sound off";
+    EXPECT_NE(parts.store.get(SOUND_KEY), "off");
+    frame.key(KeyCode::M, true);
+    frame.key(KeyCode::M, false);
+    EXPECT_FALSE(frame.game().soundOn());
+    while (!frame.replayEnded())
+        ASSERT_EQ(frame.advanceReplay(16.667).mismatchSecond, std::nullopt);
+    EXPECT_FALSE(frame.game().soundOn()) << "the recorded second M turned the player's sound back on";
+    EXPECT_EQ(parts.store.get(SOUND_KEY), "off");
+    EXPECT_TRUE(gamePart(frame.dumpState()) == finalGame);
+}
 
 TEST(ReplayPlayback, AfterTheLastFrameItHoldsAndThenTheTitleComes)
 {

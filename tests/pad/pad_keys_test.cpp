@@ -29,7 +29,11 @@ struct StartMeans // the key Start stands for from now on
 {
     int code;
 };
-using PadStep = std::variant<Press, Stick, Unplug, StartMeans>;
+struct Divert // the pads go to a host's sink from now on (or, false, to the game again)
+{
+    bool on;
+};
+using PadStep = std::variant<Press, Stick, Unplug, StartMeans, Divert>;
 
 // A key event as the surface would receive it: +code for a key-down, -code for a release.
 using Sent = std::vector<int>;
@@ -40,7 +44,15 @@ struct PadCase
     std::vector<PadStep> steps;
     Sent sent;
     std::vector<int> heldAtEnd;
+    std::vector<std::string> diverted = {}; // what the host's sink heard: "+Start" down, "-Start" up
 };
+
+std::string buttonName(PadButton button)
+{
+    static const char* const kNames[]
+        = { "South", "West", "Start", "DpadUp", "DpadDown", "DpadLeft", "DpadRight", "East", "Back" };
+    return kNames[static_cast<int>(button)];
+}
 
 void PrintTo(const PadCase& c, std::ostream* os)
 {
@@ -55,6 +67,7 @@ TEST_P(PadKeysMapping, SendsTheKeysTheGameKnows)
 {
     const PadCase& c = GetParam();
     Sent sent;
+    std::vector<std::string> diverted;
     int startCode = KeyCode::Enter;
     PadKeys keys(
         [&sent](const KeyEvent& event) {
@@ -69,10 +82,16 @@ TEST_P(PadKeysMapping, SendsTheKeysTheGameKnows)
             keys.stick(stick->pad, stick->x, stick->y);
         else if (const auto* unplug = std::get_if<Unplug>(&step))
             keys.unplug(unplug->pad);
+        else if (const auto* divert = std::get_if<Divert>(&step))
+            keys.divert(divert->on ? PadKeys::ButtonSink([&diverted](PadButton button, bool down) {
+                diverted.push_back((down ? "+" : "-") + buttonName(button));
+            })
+                                   : PadKeys::ButtonSink());
         else
             startCode = std::get<StartMeans>(step).code;
     }
     EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(diverted, c.diverted);
     std::vector<int> held;
     for (const int code : { KeyCode::Enter, KeyCode::Escape, KeyCode::Space, KeyCode::Left, KeyCode::Up, KeyCode::Right,
              KeyCode::Down, KeyCode::Z })
@@ -126,7 +145,23 @@ INSTANTIATE_TEST_SUITE_P(PadKeys, PadKeysMapping,
             { Right } },
         PadCase { "unplugging_an_unknown_pad_does_nothing", { Unplug { 7 } }, {}, {} },
         PadCase { "a_pad_plugged_in_again_starts_with_nothing_held",
-            { Press { 1, B::South, true }, Unplug { 1 }, Press { 1, B::West, true } }, { Space, -Space, Z }, { Z } }),
+            { Press { 1, B::South, true }, Unplug { 1 }, Press { 1, B::West, true } }, { Space, -Space, Z }, { Z } },
+        PadCase { "east_and_back_play_nothing",
+            { Press { 1, B::East, true }, Press { 1, B::Back, true }, Press { 1, B::East, false } }, {}, {} },
+        PadCase { "diverted_pads_let_go_of_their_keys_and_send_the_host_their_buttons",
+            { Press { 1, B::South, true }, Stick { 2, -1, 0 }, Divert { true }, Press { 1, B::Start, true },
+                Press { 1, B::South, false }, Press { 2, B::West, true } },
+            { Space, Left, -Space, -Left }, {}, { "+Start", "-South", "+West" } },
+        PadCase { "a_diverted_stick_is_the_dpad",
+            { Divert { true }, Stick { 1, 1, 0 }, Stick { 1, -1, 0.5 }, Stick { 1, 0, 0 } }, {}, {},
+            { "+DpadRight", "-DpadRight", "+DpadLeft", "+DpadDown", "-DpadLeft", "-DpadDown" } },
+        PadCase { "given_back_the_pads_play_again",
+            { Divert { true }, Press { 1, B::DpadLeft, true }, Divert { false }, Press { 1, B::DpadLeft, false },
+                Press { 1, B::South, true } },
+            { Space }, { Space }, { "+DpadLeft" } },
+        PadCase { "start_pressed_while_diverted_stands_for_no_key_afterwards",
+            { Divert { true }, Press { 1, B::Start, true }, Divert { false }, Press { 1, B::South, true } }, { Space },
+            { Space }, { "+Start" } }),
     test::CaseName());
 
 TEST(StickDirection, FollowsTheDeadZoneWithAGapBetweenPressAndRelease)
