@@ -39,7 +39,12 @@ ReplayVerdict checkReplay(std::span<const std::uint8_t> bytes, const ReplayCheck
     MemoryKeyValueStore store;
     AudioGraph audio;
     NullAudioOutput silentOutput;
-    HostFrame frame(random, store, audio, silentOutput);
+    // Nobody hears it: its sound has nothing to say (the scores server's log is JSON only), and the intro music is
+    // not decoded for nothing.
+    StartupOptions startup;
+    startup.soundLog = [](std::string_view) {};
+    startup.loadIntro = false;
+    HostFrame frame(random, store, audio, silentOutput, startup);
     if (options.prepare && !options.prepare(frame, &verdict.error)) {
         verdict.outcome = ReplayVerdict::Outcome::HostFailed;
         return verdict;

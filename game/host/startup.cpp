@@ -40,7 +40,7 @@ constexpr std::uint64_t kSoundNoiseSeed = 0x5EED0F50C1D5ull;
 GameHost::GameHost(Clock& clock, Random& random, KeyValueStore& store, AudioGraph& audio, AudioOutput& audioOutput,
     StartupOptions options)
     : m_soundRandom(kSoundNoiseSeed)
-    , m_sound(std::make_unique<SoundEngine>(audio, audioOutput, m_soundRandom))
+    , m_sound(std::make_unique<SoundEngine>(audio, audioOutput, m_soundRandom, options.soundLog))
     , m_surface(std::make_unique<Surface>(
           static_cast<int>(GameConstants.WIDTH), static_cast<int>(GameConstants.HEIGHT), clock, random, store))
     , m_pads(

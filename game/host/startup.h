@@ -27,6 +27,9 @@ struct StartupOptions
     ShellBridge* shellBridge = nullptr;
     ShellWindow* shellWindow = nullptr;
     bool loadIntro = true; // false: the host hands the intro music over itself (the browser decodes it)
+    // Where the sound engine says what went wrong with the sound; empty: stderr. A frame nobody hears (a replay
+    // checked by the scores server, whose log is JSON only) gives one that drops the lines.
+    SoundEngine::LogSink soundLog = {};
 };
 
 // True when a page address query ("?a=1&ships", with or without its '?') asks for the ship viewer: "ships" as one

@@ -235,6 +235,17 @@ TEST(ScoresServer, AcceptsVerifiedGamesRanksThemAndGivesTheirReplaysBack)
     auto missing = server.client().Get("/api/scores/999999/replay");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
+
+    // The log stays one JSON object a line, whatever the checks of the submitted games had to say.
+    ASSERT_EQ(server.stop(SIGTERM), 0);
+    const std::string log = readText(dir / "server.log");
+    std::istringstream lines(log);
+    int logged = 0;
+    for (std::string line; std::getline(lines, line); ++logged) {
+        const std::optional<JsonValue> entry = test::parseJson(line);
+        EXPECT_TRUE(entry && std::holds_alternative<JsonValue::Object>(entry->value)) << "not a JSON object: " << line;
+    }
+    EXPECT_GT(logged, 0);
 }
 
 TEST(ScoresServer, EqualScoresRankTheEarlierGameFirst)
