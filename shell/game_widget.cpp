@@ -2,6 +2,7 @@
 
 #include "game/core/constants.h"
 #include "platform/render/png_writer.h"
+#include "platform/store/replacing_file.h"
 #include "platform/surface/keyboard.h"
 #include "shell/hint_painter.h"
 
@@ -246,6 +247,14 @@ void GameView::paintGL()
     }
     if (++m_framesRun == m_frameLimit && !m_screenshotPath.isEmpty())
         saveScreenshot();
+    if (!m_liveDumpPath.empty() && startMs >= m_nextLiveDumpMs) {
+        m_nextLiveDumpMs = startMs + kLiveDumpIntervalMs;
+        std::string error;
+        if (!replaceFileContents(m_liveDumpPath, m_frame.dumpState(), &error) && !m_liveDumpFailed) {
+            m_liveDumpFailed = true;
+            std::fprintf(stderr, "zenoblast: %s\n", error.c_str());
+        }
+    }
     // Until the display is known to pace the swaps, the frame is finished before the swap is timed, so the time a
     // software rasteriser spends drawing at the swap is not taken for a wait on the display.
     if (!m_pacer.displayPaces())

@@ -40,6 +40,10 @@ public:
     // not need waits for it.
     void setFirstFrameShown(std::function<void()> handler) { m_firstFrameShownHandler = std::move(handler); }
     void setScreenshotPath(QString path) { m_screenshotPath = std::move(path); }
+    // The state dump written about once a second while the window runs (--dump-state), so a run can be watched
+    // from outside (the window tests wait on it); the final one is written at exit.
+    void setLiveDumpPath(std::string path) { m_liveDumpPath = std::move(path); }
+    static constexpr double kLiveDumpIntervalMs = 1000;
     int framesRun() const { return m_framesRun; }
     bool screenshotFailed() const { return m_screenshotFailed; }
     // Asked before the window's GL context is first made: why the game cannot draw here, or nothing. The window
@@ -91,6 +95,9 @@ private:
     std::function<void()> m_firstFrameShownHandler;
     QString m_screenshotPath;
     bool m_screenshotFailed = false;
+    std::string m_liveDumpPath;
+    double m_nextLiveDumpMs = 0.0;
+    bool m_liveDumpFailed = false;
     QString m_hintFamily;
     std::function<void(GlShaderOverlay&)> m_overlayMade;
     std::function<void(const QString& path)> m_replayDropped;
@@ -118,6 +125,7 @@ public:
     void setFrameLimit(int frames) { m_view->setFrameLimit(frames); }
     // With a frame limit: the window's last frame as PNG, exactly as shown.
     void setScreenshotPath(QString path) { m_view->setScreenshotPath(std::move(path)); }
+    void setLiveDumpPath(std::string path) { m_view->setLiveDumpPath(std::move(path)); }
     void setFirstFrameShown(std::function<void()> handler) { m_view->setFirstFrameShown(std::move(handler)); }
     int framesRun() const { return m_view->framesRun(); }
     bool screenshotFailed() const { return m_view->screenshotFailed(); }

@@ -215,6 +215,8 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     game->setHintFont(zb::loadPageFont());
     if (options.frames)
         game->setFrameLimit(*options.frames);
+    if (!options.dumpState.empty())
+        game->setLiveDumpPath(options.dumpState);
     game->setScreenshotPath(QString::fromStdString(options.screenshot));
     // The gamepad library's start takes a few hundredths of a second that the window's first picture need not wait
     // for: nobody can press a button before there is something to see.
