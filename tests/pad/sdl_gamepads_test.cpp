@@ -186,6 +186,31 @@ TEST_F(PadGame, SouthAndWestFire)
     }
 }
 
+// Diverted, as while a replay plays, a real pad's buttons (B and Back among them) reach the host as buttons and
+// hold no key.
+TEST_F(PadGame, DivertedButtonsReachTheHostAndHoldNoKey)
+{
+    plugIn();
+    startScene("GameScene");
+    std::vector<PadButton> heard;
+    host->pads().divert([&heard](PadButton button, bool down) {
+        if (down)
+            heard.push_back(button);
+    });
+    for (const SDL_GameControllerButton button : { SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+             SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_DPAD_RIGHT }) {
+        pad->button(button, true);
+        frames(1);
+        for (const int code : { KeyCode::Space, KeyCode::Pause, KeyCode::Enter, KeyCode::Escape, KeyCode::Right })
+            EXPECT_FALSE(held(code)) << SDL_GameControllerGetStringForButton(button) << " held key " << code;
+        pad->button(button, false);
+        frames(1);
+    }
+    EXPECT_EQ(heard,
+        (std::vector<PadButton> {
+            PadButton::South, PadButton::East, PadButton::Back, PadButton::Start, PadButton::DpadRight }));
+}
+
 TEST_F(PadGame, StartOnTheTitleStartsARealGame)
 {
     plugIn();
