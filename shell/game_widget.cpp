@@ -247,7 +247,8 @@ void GameView::paintGL()
     }
     if (++m_framesRun == m_frameLimit && !m_screenshotPath.isEmpty())
         saveScreenshot();
-    if (!m_liveDumpPath.empty() && startMs >= m_nextLiveDumpMs) {
+    // Only once the window draws: one that cannot draw says so and writes no state, live or final.
+    if (m_glReady && !m_liveDumpPath.empty() && startMs >= m_nextLiveDumpMs) {
         m_nextLiveDumpMs = startMs + kLiveDumpIntervalMs;
         std::string error;
         if (!replaceFileContents(m_liveDumpPath, m_frame.dumpState(), &error) && !m_liveDumpFailed) {
