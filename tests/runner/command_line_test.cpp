@@ -170,10 +170,11 @@ TEST(InputScript, EveryKeyNameIsKnown)
 TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
 {
     std::string error;
-    const auto script = parseInputScript("3 down PadA\n3 up Pad2X\n4 down PadStart\n4 down Pad8Left\n"
-                                         "4 up PadRight\n5 down PadUp\n5 down PadDown\n"
-                                         "6 stick Pad -1 0.5\n6 stick Pad3 0 -0.25\n7 unplug Pad2\n",
-        &error);
+    const auto script
+        = parseInputScript("3 down PadA\n3 up Pad2X\n4 down PadStart\n4 down Pad8Left\n"
+                           "4 up PadRight\n5 down PadUp\n5 down PadDown\n"
+                           "6 stick Pad -1 0.5\n6 stick Pad3 0 -0.25\n7 unplug Pad2\n8 down PadB\n8 up Pad2Back\n",
+            &error);
     ASSERT_TRUE(script) << error;
     struct Expected
     {
@@ -196,6 +197,8 @@ TEST(InputScript, PadLinesNameThePadTheButtonAndTheStick)
         { A::PadStick, 1, B::South, false, -1, 0.5 },
         { A::PadStick, 3, B::South, false, 0, -0.25 },
         { A::PadUnplug, 2, B::South, false, 0, 0 },
+        { A::PadButton, 1, B::East, true, 0, 0 },
+        { A::PadButton, 2, B::Back, false, 0, 0 },
     };
     ASSERT_EQ(script->events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -229,7 +232,7 @@ TEST(InputScript, AStallLineGivesItsFrameATime)
 TEST(InputScript, ABadLineIsNamed)
 {
     for (const char* text : { "1 down Tab\n", "1 press Space\n", "x down Space\n", "-1 down Space\n",
-             "1 down Space extra\n", "1 down\n", "1 down space\n", "1 down PadB\n", "1 down Pad9A\n", "1 down Pad0A\n",
+             "1 down Space extra\n", "1 down\n", "1 down space\n", "1 down PadY\n", "1 down Pad9A\n", "1 down Pad0A\n",
              "1 down Pad\n", "1 stick Pad 0\n", "1 stick Pad 0 1.5\n", "1 stick Pad 0 nan\n", "1 stick PadA 0 0\n",
              "1 stick Pad 0 0 0\n", "1 unplug PadA\n", "1 unplug\n", "1 unplug Pad2 now\n", "1 stall\n", "1 stall 0\n",
              "1 stall -5\n", "1 stall inf\n", "1 stall 5s\n", "1 stall 3600001\n", "1 stall 100 200\n" }) {
