@@ -164,54 +164,11 @@ void HostFrame::releaseKeys()
             surface().keyUp(code);
 }
 
-bool HostFrame::initGl(bool overlay, OverlayQuality quality, std::string* error)
-{
-    m_renderer = std::make_unique<Renderer>();
-    if (!m_renderer->init(error)) {
-        m_renderer.reset();
-        return false;
-    }
-    if (overlay)
-        m_presenter = std::make_unique<OverlayPresenter>(
-            surface(), m_store,
-            [this](GlShaderOverlay* made) {
-                if (made && remembersAutomaticLight)
-                    rememberAutomaticLight(*made);
-                if (made && onOverlayMade)
-                    onOverlayMade(*made);
-                // A replay's game reads the recorded mode, not the overlay's: the overlay only shows it.
-                if (m_player) {
-                    if (made && made->getShaderName() != m_playedMode.getShaderName())
-                        made->setShader(m_playedMode.getShaderName());
-                    publishShaderOverlay(surface().registry(), &m_playedMode);
-                }
-                m_game.overlayReady(made);
-            },
-            quality);
-    return true;
-}
-
-void HostFrame::rememberAutomaticLight(GlShaderOverlay& overlay)
-{
-    if (m_game.settings().automaticStartsLight)
-        overlay.startLight();
-    overlay.onTurnedLight = [this] {
-        PlayerSettings settings = m_game.settings();
-        settings.automaticStartsLight = true;
-        m_game.applySettings(settings);
-    };
-}
-
 void HostFrame::releaseGl()
 {
-    m_presenter.reset();
-    m_renderer.reset();
-}
-
-void HostFrame::prepare(GlName target, int areaWidth, int areaHeight, OverlayViewport viewport)
-{
-    if (m_presenter)
-        m_presenter->prepare(*m_renderer, target, areaWidth, areaHeight, viewport);
+    m_presenter = nullptr;
+    m_renderer = nullptr;
+    m_gl.reset();
 }
 
 void HostFrame::advance(double elapsedMs)
@@ -649,20 +606,6 @@ const Replay* HostFrame::replay() const
 int HostFrame::replayFrame() const
 {
     return m_player ? static_cast<int>(m_player->next) : 0;
-}
-
-void HostFrame::present(GlName target, int areaWidth, int areaHeight, OverlayViewport viewport)
-{
-    if (!m_renderer)
-        return;
-    m_renderer->drawFrame(surface().displayList(), surface().textures(), GameConstants.COLORS.BG);
-    // The Preferences apply at once: the overlay follows the setting from this frame on.
-    if (GlShaderOverlay* made = overlay())
-        made->setReduceFlashing(m_game.settings().reduceFlashing);
-    if (m_presenter)
-        m_presenter->show(*m_renderer, target, areaWidth, areaHeight, m_clock.nowMs() / 1000.0, viewport);
-    else if (viewport.width > 0 && viewport.height > 0)
-        m_renderer->present(target, viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
 ShaderOverlay& HostFrame::displayMode()

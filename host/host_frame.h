@@ -208,8 +208,12 @@ private:
     ResultShield m_gameStore; // the store the game page sees: a replay's result never reaches the player's
     GameHost m_game;
     ShaderOverlay m_storedMode; // the stored mode, published while no overlay is made
-    std::unique_ptr<Renderer> m_renderer;
-    std::unique_ptr<OverlayPresenter> m_presenter;
+    // The GL half, made by initGl in host_frame_gl.cpp and freed through the deleter it sets there, so a frame
+    // that never draws links no GL. The two pointers are into it.
+    struct GlHalf;
+    std::unique_ptr<GlHalf, void (*)(GlHalf*)> m_gl { nullptr, nullptr };
+    Renderer* m_renderer = nullptr;
+    OverlayPresenter* m_presenter = nullptr;
     int m_frames = 0;
     bool m_recordingOn = false;
     bool m_bestReplayKept = false;

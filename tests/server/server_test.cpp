@@ -475,5 +475,17 @@ TEST(ScoresServer, HelpAndBadArguments)
     EXPECT_NE(std::system((std::string(ZB_SERVER_EXECUTABLE) + " --db mysql://x 2> /dev/null").c_str()), 0);
 }
 
+// The server checks replays on a frame that never draws: it needs no GL, so a machine without a display stack runs it.
+TEST(ScoresServer, LinksNoGraphicsLibrary)
+{
+    ScratchDir dir;
+    ASSERT_EQ(
+        std::system(("readelf -d " + std::string(ZB_SERVER_EXECUTABLE) + " > " + dir / "dynamic.txt").c_str()), 0);
+    const std::string needed = readText(dir / "dynamic.txt");
+    ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+    for (const char* library : { "libepoxy", "libGL", "libEGL", "libQt" })
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+}
+
 } // namespace
 } // namespace zb
