@@ -134,6 +134,7 @@ struct ScoresClient::State
     std::vector<std::unique_ptr<Submission>> pending;
     std::vector<WorldScoreRow> world;
     bool worldAsked = false;
+    bool worldAgain = false; // asked for while a fetch was on its way, which may answer the table from before
     bool answered = false;
     int inFlight = 0;
 
@@ -174,11 +175,17 @@ struct ScoresClient::State
 
     void askWorldTable()
     {
-        if (worldAsked)
+        if (worldAsked) {
+            worldAgain = true;
             return;
+        }
         worldAsked = true;
         send("GET", "/api/scores?limit=10", {}, [this](HttpAnswer answer) {
             worldAsked = false;
+            if (worldAgain) {
+                worldAgain = false;
+                askWorldTable();
+            }
             if (answer.status != 200)
                 return;
             const std::optional<JsonValue> json = parseJson(answer.body);
