@@ -126,6 +126,7 @@ struct ScoresClient::State
     KeyValueStore& store;
     std::function<std::int64_t()> now;
     HostFrame* frame = nullptr;
+    std::function<void(Replay&&)> before; // the frame's onReplayRecorded before this client chained onto it
 
     std::optional<Ticket> ticket;
     bool ticketAsked = false; // a ticket request is in flight
@@ -337,6 +338,7 @@ ScoresClient::~ScoresClient()
     if (!m_state->frame)
         return;
     HostFrame& frame = *m_state->frame;
+    frame.onReplayRecorded = std::move(m_state->before);
     frame.onInitialsEntered = nullptr;
     frame.onTitleStarting = nullptr;
     frame.scoresServerState = nullptr;
