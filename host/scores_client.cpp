@@ -171,6 +171,7 @@ struct ScoresClient::State
             }
             ticket = Ticket { static_cast<std::uint64_t>(seed->number()), text->string(), now() };
             frame->seedNextGame(ticket->seed);
+            std::fprintf(stderr, "[SCORES] ticket taken for the next game\n");
         });
     }
 
