@@ -220,11 +220,14 @@ struct ScoresClient::State
         Submission s;
         s.ticket = std::move(ticket->text);
         s.ticketMs = ticket->takenMs;
+        ticket.reset(); // its seed is used: the next game needs another
+        askTicket();
+        // A practice game from a later wave is the player's own business; the server would refuse it.
+        if (replay.header.startWave != 1)
+            return;
         s.replay = encodeReplay(replay);
-        ticket.reset();
         if (!s.replay.empty())
             awaitingInitials = std::move(s);
-        askTicket();
     }
 
     void onInitials(const std::string& name)

@@ -195,6 +195,17 @@ TEST(ScoresClient, AGameWithoutTheTicketsSeedOrWithoutInitialsIsNotSent)
         EXPECT_EQ(rig.net.sent("POST", std::string(kServer) + "/api/scores?ticket=t%2B1%2F%3D&name=ABC"), 1);
     }
     {
+        Rig rig; // a practice game from wave 3 on the ticket's seed: the server takes wave 1 games only
+        rig.giveTicket();
+        rig.frame.startGame(3);
+        rig.step(30);
+        rig.frame.finishRecording();
+        rig.frame.onInitialsEntered("ABC");
+        rig.client.update();
+        EXPECT_EQ(rig.net.sent("POST", std::string(kServer) + "/api/scores?ticket=t%2B1%2F%3D&name=ABC"), 0);
+        EXPECT_EQ(rig.net.sent("GET", kTicketUrl), 2) << "its ticket is used all the same";
+    }
+    {
         Rig rig; // a game on the ticket that made no entry, then one without a ticket that did
         rig.giveTicket();
         rig.playGame();
