@@ -443,6 +443,25 @@ std::optional<std::string> parseScoresServerUrl(std::string_view text, std::stri
     return std::string(scheme) + std::string(host) + ":" + std::to_string(port);
 }
 
+std::string storeScoresServerAddress(KeyValueStore& store, std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    std::string address;
+    if (!text.empty()) {
+        std::string why;
+        const std::optional<std::string> url = parseScoresServerUrl(text, &why);
+        if (!url)
+            return "Not an address this program uses: " + why + ".";
+        address = *url;
+    }
+    if (!store.set(SCORES_SERVER_KEY, address))
+        return "The address could not be stored.";
+    return {};
+}
+
 std::string urlEncode(std::string_view text)
 {
     constexpr char hex[] = "0123456789ABCDEF";

@@ -113,6 +113,11 @@ std::string pendingScoreKey(int slot);
 // reason in *error.
 std::optional<std::string> parseScoresServerUrl(std::string_view text, std::string* error);
 
+// Stores a scores server's address as the player typed it (trimmed of spaces): empty turns the client off, anything
+// else must be one parseScoresServerUrl takes and is stored as it gives it. Answers why not when it was not stored,
+// empty when it was; a refused address leaves the stored one as it was.
+std::string storeScoresServerAddress(KeyValueStore& store, std::string_view text);
+
 // A URL query value: everything but A-Z, a-z, 0-9 and "-._~" percent-encoded (a space as %20).
 std::string urlEncode(std::string_view text);
 // Standard base64 with padding, and back (none for text that is not base64).

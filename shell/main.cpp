@@ -65,17 +65,7 @@ void addPreferences(
         hooks.scoresServer
             = [&store] { return QString::fromStdString(store.get(zb::SCORES_SERVER_KEY).value_or(std::string())); };
         hooks.setScoresServer = [&store](const QString& text) {
-            std::string address;
-            if (!text.isEmpty()) {
-                std::string why;
-                const std::optional<std::string> url = zb::parseScoresServerUrl(text.toStdString(), &why);
-                if (!url)
-                    return QString::fromStdString("Not an address this program uses: " + why + ".");
-                address = *url;
-            }
-            if (!store.set(zb::SCORES_SERVER_KEY, address))
-                return QStringLiteral("The address could not be stored.");
-            return QString();
+            return QString::fromStdString(zb::storeScoresServerAddress(store, text.toStdString()));
         };
         // Window-modal without a nested event loop: the game window goes on drawing its (paused) picture.
         auto* dialog = new zb::PreferencesDialog(host.settings(), std::move(hooks), &window);

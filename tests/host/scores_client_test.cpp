@@ -356,6 +356,17 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ScoresServerUrl,
         UrlCase { "DotDot", "http://../", nullptr }),
     test::CaseName());
 
+TEST(ScoresClientText, ThePreferencesAddressIsStoredOnlyWhenTheClientCanUseIt)
+{
+    MemoryKeyValueStore store;
+    EXPECT_EQ(storeScoresServerAddress(store, " http://scores.example:9000/ "), "");
+    EXPECT_EQ(store.get(SCORES_SERVER_KEY), "http://scores.example:9000");
+    EXPECT_NE(storeScoresServerAddress(store, "http://scores.example:9000/api"), "");
+    EXPECT_EQ(store.get(SCORES_SERVER_KEY), "http://scores.example:9000") << "a refused address changes nothing";
+    EXPECT_EQ(storeScoresServerAddress(store, "  "), "");
+    EXPECT_EQ(store.get(SCORES_SERVER_KEY), "") << "empty: off";
+}
+
 TEST(ScoresClientText, QueryValuesAndBase64)
 {
     EXPECT_EQ(urlEncode("A B"), "A%20B");
