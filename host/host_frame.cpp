@@ -46,6 +46,8 @@ std::string_view sourceName(ReplaySource source)
         return "file";
     case ReplaySource::Recording:
         return "recording";
+    case ReplaySource::World:
+        return "world";
     }
     return "file";
 }
@@ -364,11 +366,15 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
 
 bool HostFrame::startAttractReplay()
 {
-    if (!m_bestReplayKept || !bestReplay)
+    std::optional<Replay> world = worldBestReplay ? worldBestReplay() : std::nullopt;
+    const bool local = m_bestReplayKept && bestReplay;
+    if (!world && !local)
         return false;
-    std::optional<Replay> best = bestReplay();
+    const bool worldsTurn = world && (!local || m_attractReplays % 2 == 1);
+    ++m_attractReplays;
+    std::optional<Replay> best = worldsTurn ? std::move(world) : bestReplay();
     std::string error;
-    if (!best || !startReplay(std::move(*best), ReplaySource::Best, &error, true)) {
+    if (!best || !startReplay(std::move(*best), worldsTurn ? ReplaySource::World : ReplaySource::Best, &error, true)) {
         if (!error.empty())
             std::fprintf(stderr, "[REPLAY] the best replay cannot be shown: %s\n", error.c_str());
         return false;
@@ -557,6 +563,8 @@ std::string HostFrame::replayLabel() const
     // The attract mode's and the menu's best game says what it is worth; any other replay keeps its ending.
     if (m_player->source == ReplaySource::Best)
         label += "  BEST " + std::to_string(m_player->replay.header.finalScore);
+    else if (m_player->source == ReplaySource::World)
+        label += "  WORLD BEST " + std::to_string(m_player->replay.header.finalScore);
     if (m_player->speed != 1)
         label += "  " + std::to_string(m_player->speed) + "X";
     if (m_player->paused)

@@ -30,7 +30,7 @@ class SeededRandom;
 std::uint32_t frameTimeUs(double elapsedMs);
 
 // Where a replay being played came from, as the state dump names it.
-enum class ReplaySource { Best, File, Recording };
+enum class ReplaySource { Best, File, Recording, World };
 
 // What one played-back frame, or one display refresh of paced playback, found.
 struct ReplayStepResult
@@ -174,6 +174,9 @@ public:
     // The best kept replay, read when the title's attract mode takes its turn to show it (every other time, while
     // one is kept); it plays labelled with its score, and any key leaves it. Empty or answering nothing: the demo.
     std::function<std::optional<Replay>()> bestReplay;
+    // The world table's best game, from a scores server, when one is known: the attract mode's replay turns then
+    // alternate between it and the best kept one (it alone without one), labelled "WORLD BEST" with its score.
+    std::function<std::optional<Replay>()> worldBestReplay;
 
     // The display mode as the overlay has it, or as stored while there is no overlay (yet).
     ShaderOverlay& displayMode();
@@ -219,6 +222,7 @@ private:
     int m_frames = 0;
     bool m_recordingOn = false;
     bool m_bestReplayKept = false;
+    int m_attractReplays = 0; // attract-mode replays asked for so far: the world's best takes every other one
     bool m_gameDrawing = true;
     std::optional<std::uint64_t> m_nextGameSeed;
     std::unique_ptr<Recorder> m_recorder;

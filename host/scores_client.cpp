@@ -134,6 +134,8 @@ struct ScoresClient::State
     std::optional<Submission> awaitingInitials;
     std::vector<std::unique_ptr<Submission>> pending;
     std::vector<WorldScoreRow> world;
+    std::optional<Replay> worldBest; // the replay of the world table's first row, once fetched
+    long long worldBestId = 0; // the id it was fetched for (or is being fetched for)
     bool worldAsked = false;
     bool worldAgain = false; // asked for while a fetch was on its way, which may answer the table from before
     bool answered = false;
@@ -200,6 +202,27 @@ struct ScoresClient::State
                     rows.push_back(std::move(*parsed));
             world = std::move(rows);
             publishWorldTable();
+            askWorldBestReplay();
+        });
+    }
+
+    // The attract mode may show the world's best game: its replay is fetched whenever another game leads the table.
+    void askWorldBestReplay()
+    {
+        if (world.empty() || world.front().id == worldBestId)
+            return;
+        const long long id = world.front().id;
+        worldBestId = id;
+        send("GET", "/api/scores/" + std::to_string(id) + "/replay", {}, [this, id](HttpAnswer answer) {
+            if (answer.status != 200) {
+                if (worldBestId == id)
+                    worldBestId = 0; // asked again with the next table
+                return;
+            }
+            ReplayReadResult read
+                = decodeReplay({ reinterpret_cast<const std::uint8_t*>(answer.body.data()), answer.body.size() });
+            if (worldBestId == id && read.replay)
+                worldBest = std::move(read.replay);
         });
     }
 
@@ -345,6 +368,7 @@ ScoresClient::~ScoresClient()
     frame.onReplayRecorded = std::move(m_state->before);
     frame.onInitialsEntered = nullptr;
     frame.onTitleStarting = nullptr;
+    frame.worldBestReplay = nullptr;
     frame.scoresServerState = nullptr;
 }
 
@@ -366,6 +390,7 @@ void ScoresClient::attach(HostFrame& frame)
             s.askTicket();
     };
     frame.scoresServerState = [this] { return ScoresServerDump { serverAnswered(), pendingSubmissions() }; };
+    frame.worldBestReplay = [&s] { return s.worldBest; };
     s.publishWorldTable(); // empty until the server answers: the dump says a server is set
     s.loadKept();
     // The title is usually on already: the program's start counts as its start.

@@ -175,6 +175,41 @@ TEST(ScoresClient, TheTicketsSeedStartsTheNextGameWhoseReplayGoesOutWithTheIniti
     EXPECT_TRUE(rig.client.serverAnswered());
 }
 
+TEST(ScoresClient, TheAttractModeShowsTheWorldsBestGameInTurnWithTheBestKeptOne)
+{
+    Rig rig;
+    rig.giveTicket();
+    const Replay worldBest = rig.playGame();
+    const std::vector<std::uint8_t> bytes = encodeReplay(worldBest);
+    rig.net.answer(kTableUrl, 200, R"({"scores":[{"id":7,"rank":1,"name":"A.-","score":120,"wave":1,"date":"x"}]})");
+    rig.client.update();
+    const std::string replayUrl = std::string(kServer) + "/api/scores/7/replay";
+    rig.net.answer(replayUrl, 200, std::string(bytes.begin(), bytes.end()));
+    rig.client.update();
+    ASSERT_TRUE(rig.frame.worldBestReplay && rig.frame.worldBestReplay());
+    EXPECT_EQ(*rig.frame.worldBestReplay(), worldBest);
+
+    // A best game kept on this machine too: the attract mode's replay turns alternate, this machine's first.
+    Replay localBest = worldBest;
+    localBest.header.finalScore += 1; // told apart by the label
+    rig.frame.setBestReplayKept(true);
+    rig.frame.bestReplay = [&localBest] { return std::optional<Replay>(localBest); };
+    const auto& startAttractReplay = *rig.frame.surface().registry().get<std::function<bool()>>(kAttractReplayKey);
+    for (const char* expected : { "REPLAY  BEST", "REPLAY  WORLD BEST", "REPLAY  BEST" }) {
+        rig.frame.surface().startScene("TitleScene");
+        rig.step();
+        ASSERT_TRUE(startAttractReplay());
+        ASSERT_TRUE(rig.frame.playingReplay());
+        EXPECT_EQ(rig.frame.replayLabel().rfind(expected, 0), 0u) << rig.frame.replayLabel();
+        rig.frame.leaveReplay();
+        rig.step();
+    }
+    // The same game leading the next table is not fetched again.
+    rig.net.answer(kTableUrl, 200, R"({"scores":[]})");
+    rig.client.update();
+    EXPECT_EQ(rig.net.sent("GET", replayUrl), 1);
+}
+
 TEST(ScoresClient, AGameWithoutTheTicketsSeedOrWithoutInitialsIsNotSent)
 {
     {
