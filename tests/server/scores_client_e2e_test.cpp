@@ -62,7 +62,27 @@ int closedPort(ServerProcess& server)
     return port;
 }
 
-TEST(ScoresClientRun, AGameThatRanksEndsInTheServersTableAndTheTitlesWorldTable)
+// The server's seed decides the game, and now and then the fighter loses its ships before it scores: such a game
+// opens no initials entry, sends nothing, and says so through `scored`; the scenario is then played again from the
+// start (fresh folder, fresh server), at most three times.
+template <typename Scenario> void withAGameThatScores(Scenario scenario)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool scored = true;
+        scenario(scored);
+        if (scored || testing::Test::HasFailure())
+            return;
+    }
+    FAIL() << "three games in a row scored nothing";
+}
+
+// Whether the game played scored (the dump's score above 0).
+bool scoredIn(const JsonValue& dump)
+{
+    return dump["score"].number() > 0;
+}
+
+void aGameThatRanks(bool& scored)
 {
     ScratchDir dir;
     ServerProcess server(dir, "sqlite:" + (dir / "scores.db"), { "--backdate-tickets-for-tests", "3600" });
@@ -72,8 +92,10 @@ TEST(ScoresClientRun, AGameThatRanksEndsInTheServersTableAndTheTitlesWorldTable)
     ASSERT_TRUE(played["initialsEntry"].isNull()) << "the entry took its letters";
     EXPECT_TRUE(played["scoresServer"]["answered"].boolean());
     EXPECT_EQ(played["scoresServer"]["pending"].number(), 0);
+    scored = scoredIn(played);
+    if (!scored)
+        return;
     const double score = played["score"].number();
-    ASSERT_GT(score, 0);
 
     const std::vector<JsonValue> rows = serverTable(server);
     ASSERT_EQ(rows.size(), 1u) << test::readText(dir / "server.log");
@@ -90,7 +112,12 @@ TEST(ScoresClientRun, AGameThatRanksEndsInTheServersTableAndTheTitlesWorldTable)
     EXPECT_EQ(title["title"]["scoreTable"][0]["score"].number(), score);
 }
 
-TEST(ScoresClientRun, AScoreNotTakenIsKeptAndALaterRunSendsIt)
+TEST(ScoresClientRun, AGameThatRanksEndsInTheServersTableAndTheTitlesWorldTable)
+{
+    withAGameThatScores(aGameThatRanks);
+}
+
+void aScoreNotTaken(bool& scored)
 {
     ScratchDir dir;
     const std::string db = "sqlite:" + (dir / "scores.db");
@@ -100,6 +127,9 @@ TEST(ScoresClientRun, AScoreNotTakenIsKeptAndALaterRunSendsIt)
         ServerProcess strict(dir, db, { "--backdate-tickets-for-tests", "3600", "--rate", "1" });
         const JsonValue played = run(dir, strict.port(), kGameFrames, gameThatRanks(), &output);
         ASSERT_TRUE(played["gameOver"].boolean());
+        scored = scoredIn(played);
+        if (!scored)
+            return;
         EXPECT_EQ(played["scoresServer"]["pending"].number(), 1) << output;
         EXPECT_NE(played["store"]["zenoblast-pending-score-0"].string(), "");
         EXPECT_TRUE(serverTable(strict).empty());
@@ -122,7 +152,12 @@ TEST(ScoresClientRun, AScoreNotTakenIsKeptAndALaterRunSendsIt)
     EXPECT_EQ(sent["title"]["worldTable"][0]["score"].number(), rows[0]["score"].number());
 }
 
-TEST(ScoresClientRun, AScoreRefusedForGoodIsDropped)
+TEST(ScoresClientRun, AScoreNotTakenIsKeptAndALaterRunSendsIt)
+{
+    withAGameThatScores(aScoreNotTaken);
+}
+
+void aScoreRefused(bool& scored)
 {
     ScratchDir dir;
     // Tickets as fresh as they are: a headless run plays its minutes of game in a second or two, less wall-clock time
@@ -131,11 +166,19 @@ TEST(ScoresClientRun, AScoreRefusedForGoodIsDropped)
     std::string output;
     const JsonValue played = run(dir, server.port(), kGameFrames, gameThatRanks(), &output);
     ASSERT_TRUE(played["gameOver"].boolean());
+    scored = scoredIn(played);
+    if (!scored)
+        return;
     EXPECT_EQ(played["scoresServer"]["pending"].number(), 0);
     EXPECT_EQ(played["store"]["zenoblast-pending-score-0"].string(), "");
     EXPECT_NE(output.find("refused"), std::string::npos) << output;
     EXPECT_TRUE(serverTable(server).empty());
     EXPECT_NE(test::readText(dir / "server.log").find("\"status\":422"), std::string::npos);
+}
+
+TEST(ScoresClientRun, AScoreRefusedForGoodIsDropped)
+{
+    withAGameThatScores(aScoreRefused);
 }
 
 } // namespace
