@@ -324,7 +324,11 @@ int runHeadless(const CommandLine& options)
         for (; nextEvent < input.events.size() && input.events[nextEvent].frame == step; ++nextEvent) {
             deliver(input.events[nextEvent], frame);
         }
-        frame.advance(frameMs(step));
+        // The attract mode's replay plays as every host plays one: paced by the frame times.
+        if (frame.playingReplay())
+            frame.advanceReplay(frameMs(step));
+        else
+            frame.advance(frameMs(step));
         if (scores)
             settleScores(*scores, *transport);
         elapsedMs += frameMs(step);
