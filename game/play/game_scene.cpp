@@ -548,6 +548,8 @@ void GameScene::openInitialsEntry()
     if (const std::optional<int> rank = _scoreTable.rankOf(score)) {
         _initials.emplace(*rank);
         std::fprintf(stderr, "[GAME] initials entry open for %lld at %d\n", score, *rank + 1);
+    } else {
+        std::fprintf(stderr, "[GAME] game over at %lld, below the table\n", score);
     }
 }
 

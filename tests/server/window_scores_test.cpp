@@ -77,10 +77,20 @@ TEST(WindowScores, AGamePlayedInTheWindowGoesToTheServerAndItsWorldTable)
         + " --dump-state $D/window.json > $D/log.txt 2>&1 & Z=$!\n";
     script += test::kWaitUntilShowing;
     script += waitForLog("ticket taken", 20);
-    script += "xdotool key Return\nsleep 3\n";
-    // Fire for 20 s, then leave the fighter to the enemies.
-    script += "for i in $(seq 100); do xdotool key space; sleep 0.2; done\n";
-    script += waitForLog("initials entry open", 300);
+    // Up to three games: the server's seed decides each, and a game that scores nothing opens no entry. Fire is
+    // tapped for 20 s (stopping at the game over, or a tap would confirm the entry), then the fighter is left to the
+    // enemies. A game below the table goes back to the title, where the next ticket comes.
+    script += "for game in 1 2 3; do\n"
+              "  xdotool key Return; sleep 3\n"
+              "  for i in $(seq 100); do grep -q 'initials entry open' $D/log.txt && break;"
+              " [ $(grep -c 'below the table' $D/log.txt) -ge $game ] && break; xdotool key space; sleep 0.2; done\n"
+              "  for i in $(seq 3000); do grep -q 'initials entry open' $D/log.txt && break 2;"
+              " [ $(grep -c 'below the table' $D/log.txt) -ge $game ] && break; sleep 0.1; done\n"
+              "  sleep 8; xdotool key space\n"
+              "  for i in $(seq 200); do [ $(grep -c 'ticket taken' $D/log.txt) -gt $game ] && break; sleep 0.1; done\n"
+              "  sleep 1\n"
+              "done\n";
+    script += waitForLog("initials entry open", 1);
     script += "sleep 1\n" + shot("initials");
     // B, then 9 typed (it moves on), then round from A to the space, and Enter.
     script += "xdotool key Up; sleep 0.2; xdotool key Right; sleep 0.2; xdotool key 9; sleep 0.2\n"
