@@ -46,6 +46,8 @@ std::string_view sourceName(ReplaySource source)
         return "file";
     case ReplaySource::Recording:
         return "recording";
+    case ReplaySource::World:
+        return "world";
     }
     return "file";
 }
@@ -112,6 +114,11 @@ HostFrame::HostFrame(
     });
     page.onSceneStarting = [this](Scene& scene, const Values& data) { onSceneStarting(scene, data); };
     page.registry().set(kAttractReplayKey, std::function<bool()>([this] { return startAttractReplay(); }));
+    page.registry().set(kInitialsEnteredKey, std::function<void(const std::string&)>([this](const std::string& name) {
+        // A replay's game enters initials too (its letters are taken when it is left); they are not the player's.
+        if (!m_player && !m_gameStore.shielded() && onInitialsEntered)
+            onInitialsEntered(name);
+    }));
     page.onKeyPassed = [this](const KeyEvent& event) {
         if (m_recorder)
             m_recorder->pending.push_back({ ReplayEvent::Kind::Key, event.code, event.down, event.repeat });
@@ -209,6 +216,8 @@ void HostFrame::onSceneStarting(Scene& scene, const Values& data)
     m_recorder.reset();
     if (auto* game = dynamic_cast<GameScene*>(&scene))
         game->setDrawingEnabled(m_gameDrawing);
+    if (scene.key() == "TitleScene" && onTitleStarting)
+        onTitleStarting();
     if (!isRealGame(scene, data))
         return;
     if (m_player && !m_player->started) {
@@ -316,11 +325,15 @@ bool HostFrame::startReplay(Replay replay, ReplaySource source, std::string* err
 
 bool HostFrame::startAttractReplay()
 {
-    if (!m_bestReplayKept || !bestReplay)
+    std::optional<Replay> world = worldBestReplay ? worldBestReplay() : std::nullopt;
+    const bool local = m_bestReplayKept && bestReplay;
+    if (!world && !local)
         return false;
-    std::optional<Replay> best = bestReplay();
+    const bool worldsTurn = world && (!local || m_attractReplays % 2 == 1);
+    ++m_attractReplays;
+    std::optional<Replay> best = worldsTurn ? std::move(world) : bestReplay();
     std::string error;
-    if (!best || !startReplay(std::move(*best), ReplaySource::Best, &error, true)) {
+    if (!best || !startReplay(std::move(*best), worldsTurn ? ReplaySource::World : ReplaySource::Best, &error, true)) {
         if (!error.empty())
             std::fprintf(stderr, "[REPLAY] the best replay cannot be shown: %s\n", error.c_str());
         return false;
@@ -510,6 +523,8 @@ std::string HostFrame::replayLabel() const
     // The attract mode's and the menu's best game says what it is worth; any other replay keeps its ending.
     if (m_player->source == ReplaySource::Best)
         label += "  BEST " + std::to_string(m_player->replay.header.finalScore);
+    else if (m_player->source == ReplaySource::World)
+        label += "  WORLD BEST " + std::to_string(m_player->replay.header.finalScore);
     if (m_player->speed != 1)
         label += "  " + std::to_string(m_player->speed) + "X";
     if (m_player->paused)
@@ -629,6 +644,8 @@ std::string HostFrame::dumpState()
         info.playing = ReplayDumpInfo::Playing { sourceName(m_player->source), replayFrame(),
             static_cast<int>(m_player->replay.frames.size()), game ? gameStateHash(*game) : 0, m_player->parted };
     }
+    if (scoresServerState)
+        info.scoresServer = scoresServerState();
     return zb::dumpState(surface(), m_frames, info);
 }
 

@@ -4,6 +4,7 @@
 #include "game/host/startup.h"
 #include "host/overlay/overlay_presenter.h"
 #include "host/result_shield.h"
+#include "host/state_dump.h"
 #include "platform/base/clock.h"
 #include "platform/render/renderer.h"
 #include "platform/replay/replay_file.h"
@@ -29,7 +30,7 @@ class SeededRandom;
 std::uint32_t frameTimeUs(double elapsedMs);
 
 // Where a replay being played came from, as the state dump names it.
-enum class ReplaySource { Best, File, Recording };
+enum class ReplaySource { Best, File, Recording, World };
 
 // What one played-back frame, or one display refresh of paced playback, found.
 struct ReplayStepResult
@@ -122,7 +123,15 @@ public:
     void seedNextGame(std::uint64_t seed) { m_nextGameSeed = seed; }
     // The host stops (a headless run's last frame, the window closing): the game so far is handed over.
     void finishRecording();
+    // A host that also wants the replay (a scores client) chains onto the one already set rather than replacing it.
     std::function<void(Replay&&)> onReplayRecorded;
+    // The player confirmed the initials of a real game that made the score table (never a replay's game, never a
+    // demo's): after onReplayRecorded for that game, since the entry follows its game over.
+    std::function<void(const std::string& initials)> onInitialsEntered;
+    // The title screen starts (at the program's start and after every game, demo and replay).
+    std::function<void()> onTitleStarting;
+    // A scores client says what the state dump's `scoresServer` holds; unset, it is null.
+    std::function<ScoresServerDump()> scoresServerState;
     // The window lost focus or was minimised: GameHost::pauseForFocusLoss, recorded as the input it is.
     void pauseForFocusLoss();
 
@@ -167,6 +176,9 @@ public:
     // The best kept replay, read when the title's attract mode takes its turn to show it (every other time, while
     // one is kept); it plays labelled with its score, and any key leaves it. Empty or answering nothing: the demo.
     std::function<std::optional<Replay>()> bestReplay;
+    // The world table's best game, from a scores server, when one is known: the attract mode's replay turns then
+    // alternate between it and the best kept one (it alone without one), labelled "WORLD BEST" with its score.
+    std::function<std::optional<Replay>()> worldBestReplay;
 
     // The display mode as the overlay has it, or as stored while there is no overlay (yet).
     ShaderOverlay& displayMode();
@@ -217,6 +229,7 @@ private:
     int m_frames = 0;
     bool m_recordingOn = false;
     bool m_bestReplayKept = false;
+    int m_attractReplays = 0; // attract-mode replays asked for so far: the world's best takes every other one
     bool m_gameDrawing = true;
     std::optional<std::uint64_t> m_nextGameSeed;
     std::unique_ptr<Recorder> m_recorder;

@@ -436,6 +436,58 @@ TEST(TitleOrbiters, TwoRingsTurningOppositeWays)
     }
 }
 
+// ---- The attract cycle's tables ----
+
+struct TablesCase
+{
+    const char* name;
+    bool localRows; // this machine's table has a row
+    std::optional<std::vector<ScoreRow>> world; // none: no scores server
+    // The table showing 4, 12 and 18 s after the title starts (before the demo it starts when left alone): "local",
+    // "world" or "".
+    const char* shown[3];
+};
+
+class TitleTables : public TitleSceneTest, public testing::WithParamInterface<TablesCase>
+{
+};
+
+TEST_P(TitleTables, TheLocalTableThenTheWorldsWhenThereIsOne)
+{
+    const TablesCase& c = GetParam();
+    if (c.localRows)
+        store.set(SCORE_TABLE_KEY, R"({"rows":[{"name":"ABC","score":100,"wave":2,"date":""}]})");
+    if (c.world)
+        surface.registry().set(kWorldTableKey, std::make_shared<const std::vector<ScoreRow>>(*c.world));
+    Values data;
+    data.set("scores", true);
+    surface.startScene("TitleScene", std::move(data));
+    for (int i = 0; i < 3; ++i) {
+        for (int f = 0; f < (i == 0 ? 240 : i == 1 ? 480 : 360); ++f)
+            frame();
+        ASSERT_TRUE(onTitle());
+        JsonWriter json;
+        json.beginObject();
+        title->writeState(json);
+        json.endObject();
+        EXPECT_NE(json.str().find("\"showingTable\":\"" + std::string(c.shown[i]) + "\""), std::string::npos)
+            << "at "
+            << (i == 0          ? 4
+                       : i == 1 ? 12
+                                : 18)
+            << " s: " << json.str();
+    }
+}
+
+const std::vector<ScoreRow> kWorldRows { { "XY.", 900, 5, "2027-01-01" } };
+
+INSTANTIATE_TEST_SUITE_P(Tables, TitleTables,
+    testing::Values(TablesCase { "LocalThenWorld", true, kWorldRows, { "local", "world", "" } },
+        TablesCase { "NoServer", true, std::nullopt, { "local", "", "" } },
+        TablesCase { "ServerWithoutRows", true, std::vector<ScoreRow> {}, { "local", "", "" } },
+        TablesCase { "WorldAlone", false, kWorldRows, { "world", "", "" } }),
+    test::CaseName());
+
 TEST_F(TitleSceneTest, DumpsItsState)
 {
     store.set("zenoblast-highscore", "abc");
@@ -446,7 +498,7 @@ TEST_F(TitleSceneTest, DumpsItsState)
     json.endObject();
     EXPECT_EQ(json.str().substr(0, 18), "{\"title\":{\"time\":0");
     EXPECT_NE(json.str().find("\"idleTimer\":0,\"started\":false,\"demoLaunched\":false,\"highScore\":null,"
-                              "\"scoreTable\":[],\"showingScores\":false}"),
+                              "\"scoreTable\":[],\"showingScores\":false,\"showingTable\":\"\",\"worldTable\":null}"),
         std::string::npos)
         << json.str();
 }

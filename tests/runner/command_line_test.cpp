@@ -61,6 +61,14 @@ TEST(CommandLine, EveryHeadlessOption)
     EXPECT_EQ(c.quality, "light");
 }
 
+TEST(CommandLine, AScoresServerIsTakenInTheWindowAndHeadlessAsRequestsUseIt)
+{
+    EXPECT_EQ(parse({ "--scores-server", "http://127.0.0.1:8080/" }).options->scoresServer, "http://127.0.0.1:8080");
+    EXPECT_EQ(parse({ "--headless", "--scores-server", "http://scores.example" }).options->scoresServer,
+        "http://scores.example:80");
+    EXPECT_EQ(parse({}).options->scoresServer, "");
+}
+
 TEST(CommandLine, ShipsPicksTheViewerSceneUnlessOneIsNamed)
 {
     EXPECT_EQ(parse({ "--ships" }).options->scene, "ships");
@@ -108,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLineTest,
         BadCase { "replay_with_frames", { "--headless", "--replay", "a.zbreplay", "--frames", "10" } },
         BadCase { "replay_with_dt", { "--headless", "--replay", "a.zbreplay", "--dt", "6.944" } },
         BadCase { "replay_with_record", { "--headless", "--replay", "a.zbreplay", "--record", "b.zbreplay" } },
-        BadCase { "record_empty", { "--record", "" } }),
+        BadCase { "record_empty", { "--record", "" } },
+        BadCase { "scores_server_missing_value", { "--headless", "--scores-server" } },
+        BadCase { "scores_server_with_a_path", { "--scores-server", "http://h:1/x" } },
+        BadCase { "scores_server_https", { "--scores-server", "https://h" } }),
     test::CaseName {});
 
 TEST(CommandLine, AWindowPlaysAReplayNamedWithOrWithoutTheOption)
