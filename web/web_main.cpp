@@ -163,6 +163,25 @@ public:
             zb_page_keep_replay(bytes.data(), static_cast<int>(bytes.size()),
                 static_cast<double>(replay.header.finalScore), static_cast<double>(replay.header.date));
         };
+        // The attract mode's turn for the best replay reads the copy the page handed over; a copy that no longer
+        // decodes (another version's) leaves the demo playing.
+        m_frame.bestReplay = [this]() -> std::optional<Replay> {
+            if (m_bestReplay.empty())
+                return std::nullopt;
+            ReplayReadResult read = decodeReplay(m_bestReplay);
+            if (!read.replay) {
+                std::printf("[REPLAY] the best kept replay cannot be shown: %s\n", read.error.c_str());
+                return std::nullopt;
+            }
+            return std::move(read.replay);
+        };
+    }
+
+    // The best kept replay's file, as the page's storage holds it (empty: none kept).
+    void setBestReplay(std::vector<std::uint8_t> bytes)
+    {
+        m_bestReplay = std::move(bytes);
+        m_frame.setBestReplayKept(!m_bestReplay.empty());
     }
 
     bool initGl()
@@ -252,6 +271,9 @@ private:
     BrowserPads m_pads;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
     std::optional<double> m_lastFrameMs;
+    // The page's storage is asynchronous and the attract mode asks for the best replay at a frame: the page hands
+    // its bytes over whenever it learns of a better one, and they wait here.
+    std::vector<std::uint8_t> m_bestReplay;
 };
 
 Page* g_page = nullptr; // lives as long as the page
@@ -442,9 +464,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_finish_recording()
         g_page->frame().finishRecording();
 }
 
-// The page's storage holds a best replay (the title's state dump says so).
-extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_best_replay_kept(int kept)
+// The best replay the page's storage keeps, as its file's bytes (copied; size 0: none), handed over at the start and
+// whenever a better game is kept: the title's attract mode shows it every other turn.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_best_replay(const std::uint8_t* bytes, int size)
 {
-    if (g_page)
-        g_page->frame().setBestReplayKept(kept != 0);
+    if (!g_page)
+        return;
+    if (!bytes || size <= 0)
+        g_page->setBestReplay({});
+    else
+        g_page->setBestReplay({ bytes, bytes + size });
 }
