@@ -112,6 +112,11 @@ HostFrame::HostFrame(
     });
     page.onSceneStarting = [this](Scene& scene, const Values& data) { onSceneStarting(scene, data); };
     page.registry().set(kAttractReplayKey, std::function<bool()>([this] { return startAttractReplay(); }));
+    page.registry().set(kInitialsEnteredKey, std::function<void(const std::string&)>([this](const std::string& name) {
+        // A replay's game enters initials too (its letters are taken when it is left); they are not the player's.
+        if (!m_player && !m_gameStore.shielded() && onInitialsEntered)
+            onInitialsEntered(name);
+    }));
     page.onKeyPassed = [this](const KeyEvent& event) {
         if (m_recorder)
             m_recorder->pending.push_back({ ReplayEvent::Kind::Key, event.code, event.down, event.repeat });
@@ -252,6 +257,8 @@ void HostFrame::onSceneStarting(Scene& scene, const Values& data)
     m_recorder.reset();
     if (auto* game = dynamic_cast<GameScene*>(&scene))
         game->setDrawingEnabled(m_gameDrawing);
+    if (scene.key() == "TitleScene" && onTitleStarting)
+        onTitleStarting();
     if (!isRealGame(scene, data))
         return;
     if (m_player && !m_player->started) {
@@ -654,6 +661,8 @@ std::string HostFrame::dumpState()
         info.playing = ReplayDumpInfo::Playing { sourceName(m_player->source), replayFrame(),
             static_cast<int>(m_player->replay.frames.size()), game ? gameStateHash(*game) : 0, m_player->parted };
     }
+    if (scoresServerState)
+        info.scoresServer = scoresServerState();
     return zb::dumpState(surface(), m_frames, info);
 }
 

@@ -4,6 +4,7 @@
 #include "game/host/startup.h"
 #include "host/overlay/overlay_presenter.h"
 #include "host/result_shield.h"
+#include "host/state_dump.h"
 #include "platform/base/clock.h"
 #include "platform/render/renderer.h"
 #include "platform/replay/replay_file.h"
@@ -120,7 +121,15 @@ public:
     void seedNextGame(std::uint64_t seed) { m_nextGameSeed = seed; }
     // The host stops (a headless run's last frame, the window closing): the game so far is handed over.
     void finishRecording();
+    // A host that also wants the replay (a scores client) chains onto the one already set rather than replacing it.
     std::function<void(Replay&&)> onReplayRecorded;
+    // The player confirmed the initials of a real game that made the score table (never a replay's game, never a
+    // demo's): after onReplayRecorded for that game, since the entry follows its game over.
+    std::function<void(const std::string& initials)> onInitialsEntered;
+    // The title screen starts (at the program's start and after every game, demo and replay).
+    std::function<void()> onTitleStarting;
+    // A scores client says what the state dump's `scoresServer` holds; unset, it is null.
+    std::function<ScoresServerDump()> scoresServerState;
     // The window lost focus or was minimised: GameHost::pauseForFocusLoss, recorded as the input it is.
     void pauseForFocusLoss();
 

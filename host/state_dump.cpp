@@ -48,6 +48,15 @@ std::string dumpState(Surface& surface, int frame, const ReplayDumpInfo& replays
         title->writeState(json);
         json.key("bestReplay").value(replays.bestReplayKept);
     }
+    json.key("scoresServer");
+    if (replays.scoresServer) {
+        json.beginObject();
+        json.key("answered").value(replays.scoresServer->answered);
+        json.key("pending").value(replays.scoresServer->pending);
+        json.endObject();
+    } else {
+        json.null();
+    }
     json.key("store").beginObject();
     for (const std::string& key : surface.store().keys()) {
         json.key(key);

@@ -10,7 +10,14 @@ namespace zb {
 class GameScene;
 class Surface;
 
-// What the host adds to the dump about replays.
+// What a scores client says of its server: `scoresServer` in the dump, null without one.
+struct ScoresServerDump
+{
+    bool answered = false; // the server has answered a request (any status)
+    int pending = 0; // submissions kept for another try
+};
+
+// What the host adds to the dump about replays and the scores server.
 struct ReplayDumpInfo
 {
     struct Playing
@@ -23,6 +30,7 @@ struct ReplayDumpInfo
     };
     std::optional<Playing> playing; // `replay`: null unless a replay is playing
     bool bestReplayKept = false; // the title's `bestReplay`
+    std::optional<ScoresServerDump> scoresServer; // `scoresServer`, at the top level
 };
 
 // The state after a run as one JSON object: scene, frame, the game's own state while the game scene runs (with

@@ -1,5 +1,7 @@
 #include "runner/command_line.h"
 
+#include "host/scores_client.h"
+
 #include <cctype>
 #include <charconv>
 #include <vector>
@@ -31,10 +33,12 @@ bool isReplayFileName(std::string_view arg)
 std::string usageText()
 {
     return "usage: zenoblast [--fullscreen] [--ships] [--store DIR] [--wave N] [--seed N] [--quality auto|full|light]\n"
-           "                 [--record FILE.zbreplay] [--version] [--help] [[--replay] FILE.zbreplay]\n"
+           "                 [--record FILE.zbreplay] [--scores-server URL] [--version] [--help]\n"
+           "                 [[--replay] FILE.zbreplay]\n"
            "       zenoblast --headless [--scene title|game|demo|ships] [--wave N] [--seed N] [--frames N] [--dt MS]\n"
            "                 [--input FILE] [--screenshot FILE.png] [--dump-state FILE.json] [--audio-out FILE.wav]\n"
            "                 [--store DIR] [--quality auto|full|light] [--record FILE.zbreplay]\n"
+           "                 [--scores-server URL]\n"
            "       zenoblast --headless --replay FILE.zbreplay [--dump-state FILE.json] [--screenshot FILE.png]\n"
            "\n"
            "  --fullscreen        start in full screen\n"
@@ -62,6 +66,9 @@ std::string usageText()
            "                      its recorded frame times and check it; prints the final score and frame; exit\n"
            "                      status 3 (with the second) when it plays out differently from its recording, 2\n"
            "                      when the file is not a replay this program plays\n"
+           "  --scores-server URL a scores server (http://HOST[:PORT]): each game takes a ticket from it, a game\n"
+           "                      that made the table is sent with its initials, and the title shows the world's\n"
+           "                      table; in the window this run only, over the Preferences' address\n"
            "\n"
            "keys: Left/Right steer, Space or Z fire and start, Enter start, P or Escape pause (Escape leaves full\n"
            "screen there), Q leave a paused game, M sound on/off, Ctrl+1/Ctrl+2 vector/CRT, F11 full screen,\n"
@@ -79,6 +86,8 @@ std::string usageText()
            "  zenoblast-quality          auto, full or light; zenoblast-auto-quality is light once the\n"
            "                             automatic level had to turn light on this machine\n"
            "  zenoblast-reduce-flashing  on or off\n"
+           "  zenoblast-scores-server    the scores server's address (Preferences), empty for none\n"
+           "  zenoblast-pending-score-N  a game's score the scores server has not taken yet, tried again\n"
            "  NAME.unreadable            a value that could not be read, kept aside, never overwritten\n"
            "replays (DIR/replays with --store, default $XDG_DATA_HOME/zenoblast/replays):\n"
            "  last.zbreplay              the game played last\n"
@@ -114,6 +123,14 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             if (!valueOf(value) || value.empty())
                 return fail("--store needs a directory");
             cl.storeDir = value;
+        } else if (arg == "--scores-server") {
+            std::string why;
+            if (!valueOf(value))
+                return fail("--scores-server needs an address, http://HOST or http://HOST:PORT");
+            const std::optional<std::string> url = parseScoresServerUrl(value, &why);
+            if (!url)
+                return fail("--scores-server " + std::string(value) + ": " + why);
+            cl.scoresServer = *url;
         } else if (arg == "--quality") {
             if (!valueOf(value) || (value != "auto" && value != "full" && value != "light"))
                 return fail("--quality needs one of auto, full, light");

@@ -32,6 +32,7 @@ struct CommandLine
     std::string replayFile; // headless: the replay to play and check
     std::string recordFile; // the replay of the game played (the last one, when several were)
     std::string storeDir; // empty: the per-user default
+    std::string scoresServer; // "http://host:port" as parseScoresServerUrl gives it; empty: none given
     std::string quality = "auto"; // the vector display's cost: "auto", "full" or "light"
 };
 

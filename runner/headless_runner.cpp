@@ -2,7 +2,9 @@
 
 #include "game/play/game_scene.h"
 #include "host/host_frame.h"
+#include "host/native_http_transport.h"
 #include "host/replay_check.h"
+#include "host/scores_client.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_render.h"
@@ -17,6 +19,7 @@
 #include "runner/input_script.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +99,31 @@ std::map<int, double> stalledFrames(const InputScript& input)
         if (event.action == ScriptedAction::Stall)
             stalls[event.frame] = event.stallMs;
     return stalls;
+}
+
+// A headless run steps far faster than any network answers, so with a scores server it waits for the answers of
+// each frame's requests before the next frame (at most kScoresWaitMs a frame): the same script then meets the same
+// answers at the same frames, and a ticket asked for on the title is there before the script starts its game.
+constexpr int kScoresWaitMs = 5000;
+
+void settleScores(ScoresClient& scores, NativeHttpTransport& transport)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kScoresWaitMs);
+    scores.update();
+    while (scores.busy()) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        transport.waitForAnswer(static_cast<int>(left));
+        scores.update();
+    }
+}
+
+std::int64_t wallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 bool writeReplay(const std::string& path, const Replay& replay)
@@ -267,6 +295,14 @@ int runHeadless(const CommandLine& options)
             frame.seedNextGame(*options.seed);
         frame.onReplayRecorded = [&recorded](Replay&& replay) { recorded = std::move(replay); };
     }
+    // After --record's hook, which the client chains onto. Declared after the frame: it goes first, unhooking itself.
+    std::unique_ptr<NativeHttpTransport> transport;
+    std::unique_ptr<ScoresClient> scores;
+    if (!options.scoresServer.empty()) {
+        transport = std::make_unique<NativeHttpTransport>();
+        scores = std::make_unique<ScoresClient>(options.scoresServer, *transport, store, wallClockMs);
+        scores->attach(frame);
+    }
     if (options.scene == "game" || options.scene == "demo")
         frame.startGame(options.wave, options.scene == "demo");
 
@@ -289,6 +325,8 @@ int runHeadless(const CommandLine& options)
             deliver(input.events[nextEvent], frame);
         }
         frame.advance(frameMs(step));
+        if (scores)
+            settleScores(*scores, *transport);
         elapsedMs += frameMs(step);
         if (recordAudio && !audioFailed) {
             const std::uint64_t due = audioFramesAt(elapsedMs / 1000.0, audio.sampleRate());
@@ -318,8 +356,10 @@ int runHeadless(const CommandLine& options)
     }
     if (!options.dumpState.empty() && !writeDump(options.dumpState, frame))
         status = 1;
+    frame.finishRecording(); // nothing without recording
+    if (scores)
+        settleScores(*scores, *transport); // a submission the last frame sent
     if (!options.recordFile.empty()) {
-        frame.finishRecording();
         if (!recorded) {
             std::fprintf(stderr, "zenoblast: --record: no game was played, so there is no replay to write\n");
             status = 1;

@@ -25,4 +25,13 @@ inline constexpr std::string_view kAttractReplayKey = "attractReplay";
 // every time; the title alternates the autopilot's demo with the best replay by it.
 inline constexpr std::string_view kAttractTurnsKey = "attractTurns";
 
+// std::function<void(const std::string&)>: the player confirmed the initials of a real game that made the score table
+// (the letters, as stored); put there by the host, which hands them on to a scores server; called by the game scene.
+inline constexpr std::string_view kInitialsEnteredKey = "initialsEntered";
+// std::shared_ptr<const std::vector<ScoreRow>>: the world table as a scores server last answered it, best first; absent
+// when the host has no scores server (the title then shows the local table alone), empty until the server has answered.
+// Put there by the host, read by the title screen each frame (it keeps the pointer, so a new table never pulls rows
+// from under it).
+inline constexpr std::string_view kWorldTableKey = "worldTable";
+
 } // namespace zb

@@ -130,6 +130,8 @@ void TitleScene::init(const Values& data)
     _highScore = 0;
     const bool* scores = data.get<bool>("scores");
     _scoresLeft = scores && *scores ? SCORES_SHOWN_S : 0;
+    _showingWorld = false;
+    _worldTable.reset();
     _orbiters.clear();
     _stars.clear();
 }
@@ -207,8 +209,19 @@ void TitleScene::readHighScore()
 {
     _highScore = titleHighScore(store().get(HIGH_SCORE_KEY));
     _scoreTable = loadScoreTable(store());
-    if (_scoreTable.rows().empty())
-        _scoresLeft = 0; // nothing to show
+    readWorldTable();
+    if (_scoreTable.rows().empty() && _scoresLeft > 0) {
+        // Nothing of this machine's to show: the world's table alone, or nothing.
+        _showingWorld = _worldTable && !_worldTable->empty();
+        if (!_showingWorld)
+            _scoresLeft = 0;
+    }
+}
+
+void TitleScene::readWorldTable()
+{
+    const auto* shared = registry().get<std::shared_ptr<const std::vector<ScoreRow>>>(kWorldTableKey);
+    _worldTable = shared ? *shared : nullptr;
 }
 
 void TitleScene::update(double, double elapsedMs)
@@ -217,6 +230,7 @@ void TitleScene::update(double, double elapsedMs)
     if (!step)
         return;
     const double dt = *step;
+    readWorldTable();
     if (showScoresWhileDue(dt))
         return;
     _time += dt;
@@ -289,9 +303,15 @@ bool TitleScene::showScoresWhileDue(double dt)
     // keeps a key held from a game from starting the next one, but a fresh press here is meant.
     if (startIfAsked())
         return true;
+    if (!_anyKeyPending && _scoresLeft <= 0 && !_showingWorld && _worldTable && !_worldTable->empty()) {
+        // The world's table follows this machine's.
+        _showingWorld = true;
+        _scoresLeft = SCORES_SHOWN_S;
+    }
     if (_anyKeyPending || _scoresLeft <= 0) {
         _anyKeyPending = false;
         _scoresLeft = 0;
+        _showingWorld = false;
         return false;
     }
     updateStarfield(_stars, dt, random());
@@ -310,6 +330,9 @@ void TitleScene::drawScoreTable()
     const auto& c = GameConstants.COLORS;
     drawCentredText(*gfx, "HIGH SCORES", 60, 5, 1, c.PLAYER_WHITE, m_segments);
     constexpr Color kTableColor = 0x88DDFF; // the HUD's
+    // Which table this is, only once there are two to tell apart.
+    if (_worldTable)
+        drawCentredText(*gfx, _showingWorld ? "WORLD" : "LOCAL", 108, 2.5, 1, kTableColor, m_segments);
     constexpr double kRowTop = 150; // px
     constexpr double kRowHeight = 44; // px
     constexpr double kRowScale = 3; // px per font unit
@@ -324,7 +347,7 @@ void TitleScene::drawScoreTable()
         for (const ScreenSegment& s : m_segments)
             drawGlowLine(*gfx, s, color);
     };
-    const std::vector<ScoreRow>& rows = _scoreTable.rows();
+    const std::vector<ScoreRow>& rows = _showingWorld && _worldTable ? *_worldTable : _scoreTable.rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ScoreRow& row = rows[i];
         const double top = kRowTop + kRowHeight * static_cast<double>(i);
@@ -433,6 +456,24 @@ void TitleScene::writeState(JsonWriter& json) const
     json.key("scoreTable");
     _scoreTable.writeRows(json);
     json.key("showingScores").value(_scoresLeft > 0);
+    json.key("showingTable").value(_scoresLeft <= 0 ? "" : _showingWorld ? "world" : "local");
+    // Rows of {name, score, wave, rank}; null without a scores server.
+    json.key("worldTable");
+    if (_worldTable) {
+        json.beginArray();
+        for (std::size_t i = 0; i < _worldTable->size(); ++i) {
+            const ScoreRow& row = (*_worldTable)[i];
+            json.beginObject();
+            json.key("name").value(row.name);
+            json.key("score").value(static_cast<double>(row.score));
+            json.key("wave").value(row.wave);
+            json.key("rank").value(static_cast<int>(i) + 1);
+            json.endObject();
+        }
+        json.endArray();
+    } else {
+        json.null();
+    }
     json.endObject();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/surface/scene.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,8 +56,9 @@ public:
     static constexpr double FIGHTER_Y = 500; // px
     static constexpr double FIGHTER_SIZE = 1.6; // model scale
     static constexpr double TEXTS_FROM_S = 2.2; // s
-    // After a demo that ran its course (and after a game that made the table), the attract cycle shows the score
-    // table this long before the title; any key cuts it short, a start key starts a game at once.
+    // After a demo that ran its course (and after a game that made the table), the attract cycle shows the local score
+    // table this long before the title, and then as long again the world table when a scores server has given one;
+    // any key cuts it short, a start key starts a game at once.
     static constexpr double SCORES_SHOWN_S = 8; // s
     static constexpr double FIGHTER_FROM_S = 2.5; // s
 
@@ -86,6 +88,9 @@ public:
     std::optional<long long> _highScore; // the stored best score; none when the stored text gives no number
     ScoreTable _scoreTable; // as stored
     double _scoresLeft = 0; // s of the score table still to show before the title; 0 when it is not showing
+    bool _showingWorld = false; // the table showing is the world's (after the local one)
+    // The world table as the host last published it; null without a scores server.
+    std::shared_ptr<const std::vector<ScoreRow>> _worldTable;
     std::vector<Orbiter> _orbiters;
     std::vector<Star> _stars;
 
@@ -97,6 +102,7 @@ private:
     bool launchAttractIfIdle(double dt);
     bool showScoresWhileDue(double dt);
     void draw();
+    void readWorldTable();
     void drawScoreTable();
     void drawBackgroundFigure();
     void updateLogo();

@@ -580,9 +580,14 @@ void GameScene::finishInitialsEntry()
     ScoreRow row { _initials->letters(), score, waveSystem->waveNumber, m_services.today ? m_services.today() : "" };
     if (const std::optional<int> rank = storeScoreRow(store(), row, _scoreTable))
         std::fprintf(stderr, "[GAME] %s entered the score table at %d\n", row.name.c_str(), *rank + 1);
+    const std::string letters = row.name;
     _scoreTable.insert(std::move(row));
     _initials.reset();
     _madeTable = true;
+    // A scores server hears of the entry through the host, which knows whether this game is one of its own.
+    if (const auto* entered = registry().get<std::function<void(const std::string&)>>(kInitialsEnteredKey);
+        entered && *entered && !_demoMode)
+        (*entered)(letters);
     // The press that confirmed must not also count, 3.5 s later, as the one that leaves the game-over screen.
     for (Key* key : { fireKey, fireKey2, restartKey })
         justDown(*key);
