@@ -131,8 +131,10 @@ test('served by another web server, the page keeps its local table and asks the 
         // Fire leaves the game-over screen once it has shown for a while (a press on the title would start a game).
         for (let i = 0; i < 20 && dump.scene === 'GameScene'; ++i) {
             await step(page, 60);
-            await page.keyboard.press('Space');
-            await step(page, 5);
+            await page.keyboard.down('Space');
+            await step(page, 3);
+            await page.keyboard.up('Space');
+            await step(page, 2);
             dump = await state(page);
         }
         assert.equal(dump.scene, 'TitleScene', name);
