@@ -1,6 +1,6 @@
 // Screenshots of the page as players meet it, one a screen: a laptop (1366 x 768) and a laptop at a pixel ratio of
 // 2 in a game, a phone held upright and sideways, and a tablet held sideways and upright, each a few seconds into
-// a game; and on the laptop, a replay of a short game playing, and, served by the real scores server, the initials
+// a game; and on the laptop, a replay of a short game playing, the attract mode showing the best kept game, and, served by the real scores server, the initials
 // entry after a game and the title's LOCAL and WORLD tables. Written as PNG files into build/web/screenshots/ (or the folder given) to look at by eye; not a test.
 //
 //     NODE_PATH=/usr/share/nodejs node tests/web/screenshots.js [FOLDER]
@@ -66,6 +66,23 @@ async function shoot(page, name) {
     console.log(file);
 }
 
+// A short game left at once, then the idle title: the attract mode's demo, and next the best kept game as a replay.
+async function attractReplayShot(browser, server) {
+    const context = await browser.newContext(SCREENS[0].screen);
+    const page = await openPage(context, server.url);
+    await startGame(page);
+    await page.keyboard.down('Space');
+    await step(page, 120);
+    await page.keyboard.up('Space');
+    await page.keyboard.press('KeyP');
+    await step(page, 2);
+    await page.keyboard.press('KeyQ');
+    await stepUntil(page, (d) => d.replay && d.replay.source === 'best', 'the best replay in the attract mode');
+    await step(page, 90);
+    await shoot(page, 'laptop-attract-replay');
+    await context.close();
+}
+
 // Served by the scores server: a short game to its initials entry ("CQ7" typed), then the title's tables.
 async function scoresShots(browser) {
     const scores = await startScoresServer();
@@ -88,7 +105,10 @@ async function scoresShots(browser) {
         await page.keyboard.press('Digit7');
         await page.keyboard.press('Enter');
         await step(page, 240);
-        await page.keyboard.press('Space');
+        // Fire, held across frames, leaves the game-over screen.
+        await page.keyboard.down('Space');
+        await step(page, 3);
+        await page.keyboard.up('Space');
         await stepUntil(page, (d) => d.scene === 'TitleScene' && d.title.showingTable === 'local', 'the local table');
         await step(page, 60);
         await shoot(page, 'laptop-table-local');
@@ -118,6 +138,7 @@ async function scoresShots(browser) {
             await context.close();
         }
         await replayShot(browser, server);
+        await attractReplayShot(browser, server);
         await scoresShots(browser);
     } finally {
         await browser.close();
