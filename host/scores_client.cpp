@@ -126,6 +126,7 @@ struct ScoresClient::State
     KeyValueStore& store;
     std::function<std::int64_t()> now;
     HostFrame* frame = nullptr;
+    std::function<void(Replay&&)> before; // the frame's onReplayRecorded before this client chained onto it
 
     std::optional<Ticket> ticket;
     bool ticketAsked = false; // a ticket request is in flight
@@ -134,6 +135,7 @@ struct ScoresClient::State
     std::vector<std::unique_ptr<Submission>> pending;
     std::vector<WorldScoreRow> world;
     bool worldAsked = false;
+    bool worldAgain = false; // asked for while a fetch was on its way, which may answer the table from before
     bool answered = false;
     int inFlight = 0;
 
@@ -169,16 +171,23 @@ struct ScoresClient::State
             }
             ticket = Ticket { static_cast<std::uint64_t>(seed->number()), text->string(), now() };
             frame->seedNextGame(ticket->seed);
+            std::fprintf(stderr, "[SCORES] ticket taken for the next game\n");
         });
     }
 
     void askWorldTable()
     {
-        if (worldAsked)
+        if (worldAsked) {
+            worldAgain = true;
             return;
+        }
         worldAsked = true;
         send("GET", "/api/scores?limit=10", {}, [this](HttpAnswer answer) {
             worldAsked = false;
+            if (worldAgain) {
+                worldAgain = false;
+                askWorldTable();
+            }
             if (answer.status != 200)
                 return;
             const std::optional<JsonValue> json = parseJson(answer.body);
@@ -330,6 +339,7 @@ ScoresClient::~ScoresClient()
     if (!m_state->frame)
         return;
     HostFrame& frame = *m_state->frame;
+    frame.onReplayRecorded = std::move(m_state->before);
     frame.onInitialsEntered = nullptr;
     frame.onTitleStarting = nullptr;
     frame.scoresServerState = nullptr;

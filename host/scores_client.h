@@ -65,6 +65,7 @@ public:
     // `wallClockMs`: milliseconds since the epoch, injected so tests can age tickets and retries.
     ScoresClient(std::string serverUrl, HttpTransport& transport, KeyValueStore& store,
         std::function<std::int64_t()> wallClockMs);
+    // Gives the frame back its hooks as they were (the frame outlives the client).
     ~ScoresClient();
     ScoresClient(const ScoresClient&) = delete;
     ScoresClient& operator=(const ScoresClient&) = delete;

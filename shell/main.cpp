@@ -1,4 +1,6 @@
 #include "host/host_frame.h"
+#include "host/native_http_transport.h"
+#include "host/scores_client.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/base/background.h"
 #include "platform/base/random.h"
@@ -27,7 +29,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -38,7 +42,8 @@
 namespace {
 
 // "Preferences..." (Ctrl+,) in the application menu: every change applies and is stored at once.
-void addPreferences(const zb::ShellMenu& menu, QMainWindow& window, zb::GameHost& host, zb::GameWidget& game)
+void addPreferences(
+    const zb::ShellMenu& menu, QMainWindow& window, zb::GameHost& host, zb::GameWidget& game, zb::KeyValueStore& store)
 {
     QAction* item
         = zb::addMenuItem(menu, window, *menu.application, QStringLiteral("Preferences\u2026"), "preferences");
@@ -46,7 +51,7 @@ void addPreferences(const zb::ShellMenu& menu, QMainWindow& window, zb::GameHost
     const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Preferences);
     item->setShortcuts(keys.isEmpty() ? QList<QKeySequence> { QKeySequence(Qt::CTRL | Qt::Key_Comma) } : keys);
     item->setMenuRole(QAction::PreferencesRole);
-    QObject::connect(item, &QAction::triggered, &window, [&menu = menu, &window, &host, &game] {
+    QObject::connect(item, &QAction::triggered, &window, [&menu = menu, &window, &host, &game, &store] {
         zb::PreferencesDialog::Hooks hooks;
         hooks.onChanged = [&host, &game](const zb::PlayerSettings& settings) {
             host.applySettings(settings);
@@ -57,6 +62,21 @@ void addPreferences(const zb::ShellMenu& menu, QMainWindow& window, zb::GameHost
         hooks.crtDisplay = [crt = menu.crtDisplay] { return crt->isChecked(); };
         hooks.setCrtDisplay
             = [vector = menu.vectorDisplay, crt = menu.crtDisplay](bool on) { (on ? crt : vector)->trigger(); };
+        hooks.scoresServer
+            = [&store] { return QString::fromStdString(store.get(zb::SCORES_SERVER_KEY).value_or(std::string())); };
+        hooks.setScoresServer = [&store](const QString& text) {
+            std::string address;
+            if (!text.isEmpty()) {
+                std::string why;
+                const std::optional<std::string> url = zb::parseScoresServerUrl(text.toStdString(), &why);
+                if (!url)
+                    return QString::fromStdString("Not an address this program uses: " + why + ".");
+                address = *url;
+            }
+            if (!store.set(zb::SCORES_SERVER_KEY, address))
+                return QStringLiteral("The address could not be stored.");
+            return QString();
+        };
         // Window-modal without a nested event loop: the game window goes on drawing its (paused) picture.
         auto* dialog = new zb::PreferencesDialog(host.settings(), std::move(hooks), &window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -194,6 +214,34 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
         if (closing || !zb::runInBackground([shared, keepReplay] { keepReplay(*shared); }))
             keepReplay(*shared);
     };
+    // The scores server: --scores-server for this run, else the one stored from the Preferences. The client chains
+    // onto the replay hook above, and runs on a timer of the window's thread: nothing it does waits.
+    std::string scoresServer = options.scoresServer;
+    if (scoresServer.empty())
+        if (const std::optional<std::string> stored = store.get(zb::SCORES_SERVER_KEY); stored && !stored->empty()) {
+            std::string why;
+            if (const std::optional<std::string> url = zb::parseScoresServerUrl(*stored, &why))
+                scoresServer = *url;
+            else
+                std::fprintf(stderr, "zenoblast: the stored scores server \"%s\" is not used: %s\n", stored->c_str(),
+                    why.c_str());
+        }
+    std::unique_ptr<zb::NativeHttpTransport> scoresTransport;
+    std::unique_ptr<zb::ScoresClient> scores;
+    QTimer scoresTimer;
+    if (!scoresServer.empty()) {
+        scoresTransport = std::make_unique<zb::NativeHttpTransport>();
+        scores = std::make_unique<zb::ScoresClient>(scoresServer, *scoresTransport, store, [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        });
+        scores->attach(frame);
+        QObject::connect(&scoresTimer, &QTimer::timeout, [&scores] { scores->update(); });
+        scoresTimer.start(50);
+        std::printf("[SCORES] scores server %s\n", scoresServer.c_str());
+        std::fflush(stdout);
+    }
     if (options.waveGiven)
         frame.startGame(options.wave); // practice from a chosen wave, 1 included: no title first
     // The attract mode shows the best kept replay every other time.
@@ -232,7 +280,7 @@ int runWindow(int argc, char** argv, const zb::CommandLine& options, const zb::A
     if (!zb::parseOverlayQuality(options.quality, &quality) || quality == zb::OverlayQuality::Automatic)
         zb::parseOverlayQuality(zb::qualityName(host.settings().quality), &quality);
     game->setOverlayQuality(quality);
-    addPreferences(menu, window, host, *game);
+    addPreferences(menu, window, host, *game, store);
     zb::addReplayMenu(menu, window, frame, replays.directory());
     game->setReplayDropped([&frame, &window](const QString& path) {
         window.activateWindow();

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -135,6 +136,25 @@ PreferencesDialog::PreferencesDialog(const PlayerSettings& settings, Hooks hooks
     });
     displayForm->addRow(m_reduceFlashing);
     layout->addWidget(display);
+
+    if (m_hooks.scoresServer && m_hooks.setScoresServer) {
+        auto* scores = new QGroupBox(QStringLiteral("World scores"));
+        auto* scoresForm = new QFormLayout(scores);
+        m_scoresServer = new QLineEdit(m_hooks.scoresServer());
+        m_scoresServer->setPlaceholderText(QStringLiteral("http://host:port (empty: off)"));
+        m_scoresServer->setToolTip(QStringLiteral("A scores server checks each game you send it by playing it again, "
+                                                  "and keeps the world's table. Empty: no server."));
+        scoresForm->addRow(QStringLiteral("Scores server"), m_scoresServer);
+        m_scoresServerNote = new QLabel;
+        m_scoresServerNote->setWordWrap(true);
+        scoresForm->addRow(m_scoresServerNote);
+        connect(m_scoresServer, &QLineEdit::editingFinished, this, [this] {
+            const QString why = m_hooks.setScoresServer(m_scoresServer->text().trimmed());
+            // The client is set up at the start, with the window's network: a new address counts from the next.
+            m_scoresServerNote->setText(why.isEmpty() ? QStringLiteral("Used from the next start.") : why);
+        });
+        layout->addWidget(scores);
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

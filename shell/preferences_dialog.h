@@ -9,12 +9,14 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSlider;
 
 namespace zb {
 
-// The Preferences: the keyboard's game keys, the volumes, the display mode and quality, and "reduce flashing".
+// The Preferences: the keyboard's game keys, the volumes, the display mode and quality, "reduce flashing" and the
+// scores server's address.
 // Every change is handed to onChanged at once (the host applies and stores it); nothing waits for a button.
 //
 // A key is rebound by clicking its button and pressing the new key; a key another action holds, or one the
@@ -27,6 +29,10 @@ public:
         std::function<void(const PlayerSettings&)> onChanged;
         std::function<bool()> crtDisplay; // the display mode shown now
         std::function<void(bool crt)> setCrtDisplay; // as the View menu's items do
+        // The scores server's address as stored, and a new one to store: the answer is empty when it was taken,
+        // otherwise why not. Without them the line is not shown.
+        std::function<QString()> scoresServer;
+        std::function<QString(const QString&)> setScoresServer;
     };
 
     PreferencesDialog(const PlayerSettings& settings, Hooks hooks, QWidget* parent = nullptr);
@@ -56,6 +62,8 @@ private:
     QComboBox* m_display = nullptr;
     QComboBox* m_quality = nullptr;
     QCheckBox* m_reduceFlashing = nullptr;
+    QLineEdit* m_scoresServer = nullptr;
+    QLabel* m_scoresServerNote = nullptr;
 };
 
 } // namespace zb

@@ -307,6 +307,7 @@ bool TitleScene::showScoresWhileDue(double dt)
         // The world's table follows this machine's.
         _showingWorld = true;
         _scoresLeft = SCORES_SHOWN_S;
+        std::fprintf(stderr, "[TITLE] showing the WORLD table\n");
     }
     if (_anyKeyPending || _scoresLeft <= 0) {
         _anyKeyPending = false;

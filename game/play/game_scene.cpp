@@ -545,8 +545,10 @@ void GameScene::openInitialsEntry()
 {
     if (_demoMode)
         return;
-    if (const std::optional<int> rank = _scoreTable.rankOf(score))
+    if (const std::optional<int> rank = _scoreTable.rankOf(score)) {
         _initials.emplace(*rank);
+        std::fprintf(stderr, "[GAME] initials entry open for %lld at %d\n", score, *rank + 1);
+    }
 }
 
 bool GameScene::initialsKey(int code, bool repeat)
