@@ -33,6 +33,8 @@ ctest --preset web-unit -j2
 stage_begin "browser tests"
 # The replay tests play the page's games in the native program of the build above, and its games in the page.
 export ZB_ZENOBLAST="${ZB_ZENOBLAST:-$PWD/build/$ZB_PRESET/zenoblast}"
+# The scores tests serve the page from the real scores server of the same build.
+export ZB_ZENOBLAST_SERVER="${ZB_ZENOBLAST_SERVER:-$PWD/build/$ZB_PRESET/zenoblast-server}"
 (cd tests/web && node --test)
 
 # ---- Sanitizer run (reliability) ----

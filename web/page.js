@@ -95,7 +95,8 @@
     const REPLAY_STORE = 'replays';
     const BEST_KEPT = 10;
     const MESSAGE_SHOWN_MS = 8000;
-    const replays = { last: null, db: null };
+    // bestScore: the score of the best game the game was handed for its attract mode (null: none yet).
+    const replays = { last: null, db: null, bestScore: null };
 
     function requestDone(request) {
         return new Promise(function (resolve, reject) {
@@ -119,20 +120,36 @@
         return requestDone(request);
     }
 
-    // The best kept, as {key, score, date}.
+    // The best kept, as {key, score, date, bytes}.
     async function bestReplays(store) {
         const range = IDBKeyRange.bound('best:', 'best;', false, true);
         const [keys, records] = await Promise.all([
             requestDone(store.getAllKeys(range)),
             requestDone(store.getAll(range)),
         ]);
-        return keys.map(function (key, i) { return { key: key, score: records[i].score, date: records[i].date }; });
+        return keys.map(function (key, i) {
+            return { key: key, score: records[i].score, date: records[i].date, bytes: records[i].bytes };
+        });
+    }
+
+    // The game cannot read IndexedDB while a frame runs, so the attract mode's best replay is handed to it whenever
+    // a better one is known: at the start and when a game beats it. An equal score leaves the older game, as the
+    // kept list does.
+    function offerBestReplay(module, bytes, score) {
+        if (replays.bestScore !== null && score <= replays.bestScore)
+            return;
+        replays.bestScore = score;
+        const at = module._malloc(Math.max(1, bytes.length));
+        module.HEAPU8.set(bytes, at);
+        module._zb_set_best_replay(at, bytes.length);
+        module._free(at);
     }
 
     // Keeps a game's replay as the last one, and among the best when it scores above the lowest of a full list (an
     // equal score does not push out an older game).
     async function keepReplay(bytes, score, date) {
         replays.last = bytes;
+        offerBestReplay(page.module, bytes, score);
         if (!replays.db)
             return;
         const transaction = replays.db.transaction(REPLAY_STORE, 'readwrite');
@@ -147,7 +164,6 @@
             store.delete(best[0].key);
         }
         store.put(record, 'best:' + date + ':' + Date.now() + Math.random().toString(36).slice(2, 6));
-        page.module._zb_set_best_replay_kept(1);
         return transactionDone(transaction);
     }
 
@@ -167,8 +183,9 @@
             const [last, best] = await Promise.all([requestDone(store.get('last')), bestReplays(store)]);
             if (last && !replays.last)
                 replays.last = last.bytes;
+            best.sort(function (a, b) { return b.score - a.score || a.date - b.date; });
             if (best.length > 0)
-                module._zb_set_best_replay_kept(1);
+                offerBestReplay(module, best[0].bytes, best[0].score);
         } catch (error) {
             console.log('[REPLAY] no replays kept in this browser: ' + error);
             replays.db = null;

@@ -7,13 +7,16 @@
 #include "game/core/simulation_version.h"
 #include "game/effects/overlay/overlay_quality.h"
 #include "host/host_frame.h"
+#include "host/scores_client.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_graph.h"
 #include "platform/base/random.h"
+#include "platform/json/json_reader.h"
 #include "platform/pad/pad_keys.h"
 #include "platform/replay/replay_file.h"
 #include "platform/text/font_set.h"
 #include "platform/text/font_sources.h"
+#include "web/fetch_http_transport.h"
 #include "web/local_storage_store.h"
 #include "web/web_audio_output.h"
 
@@ -42,6 +45,24 @@ namespace zb {
 namespace {
 
 constexpr const char* kCanvas = "#game-canvas";
+
+// Where the page asks whether its own origin is a scores server: the path the scores client takes tickets from.
+constexpr const char* kTicketPath = "/api/ticket";
+
+// A scores server answers a ticket request with {"seed": number, "ticket": text}; a plain web server answers 404,
+// or a page of its own (a single-page host sends index.html for every path), or nothing at all.
+bool isTicketAnswer(const HttpAnswer& answer)
+{
+    if (answer.status != 200)
+        return false;
+    const std::optional<JsonValue> json = parseJson(answer.body);
+    if (!json)
+        return false;
+    const JsonValue* seed = json->find("seed");
+    const JsonValue* ticket = json->find("ticket");
+    return seed && std::holds_alternative<double>(seed->value) && ticket
+        && std::holds_alternative<std::string>(ticket->value) && !ticket->string().empty();
+}
 
 // Font files the page fetched before the start, by family: the browser has no system fonts to fall back on, so
 // the page hands over the one that draws the lives diamonds.
@@ -163,6 +184,26 @@ public:
             zb_page_keep_replay(bytes.data(), static_cast<int>(bytes.size()),
                 static_cast<double>(replay.header.finalScore), static_cast<double>(replay.header.date));
         };
+        // The attract mode's turn for the best replay reads the copy the page handed over; a copy that no longer
+        // decodes (another version's) leaves the demo playing.
+        m_frame.bestReplay = [this]() -> std::optional<Replay> {
+            if (m_bestReplay.empty())
+                return std::nullopt;
+            ReplayReadResult read = decodeReplay(m_bestReplay);
+            if (!read.replay) {
+                std::printf("[REPLAY] the best kept replay cannot be shown: %s\n", read.error.c_str());
+                return std::nullopt;
+            }
+            return std::move(read.replay);
+        };
+        askForScoresServer();
+    }
+
+    // The best kept replay's file, as the page's storage holds it (empty: none kept).
+    void setBestReplay(std::vector<std::uint8_t> bytes)
+    {
+        m_bestReplay = std::move(bytes);
+        m_frame.setBestReplayKept(!m_bestReplay.empty());
     }
 
     bool initGl()
@@ -207,13 +248,18 @@ public:
         draw();
     }
 
-    // Time moves by elapsedMs: a replay's recorded frames whose time has come, or the live game.
+    // Time moves by elapsedMs: a replay's recorded frames whose time has come, or the live game; then the answers
+    // the network brought since the last frame.
     void advance(double elapsedMs)
     {
         if (m_frame.playingReplay())
             m_frame.advanceReplay(elapsedMs);
         else
             m_frame.advance(elapsedMs);
+        if (m_scores)
+            m_scores->update();
+        else
+            m_transport.poll();
     }
 
     // Starts the replay file in `bytes` as the next frame's game; an empty answer, or why it cannot be played.
@@ -243,6 +289,25 @@ private:
         return startup;
     }
 
+    // The page served by a scores server (zenoblast-server --web) plays for the world table as well; served by any
+    // other web server, it keeps its local table only and asks nothing more. Play goes on meanwhile: a game started
+    // before the answer simply takes no ticket.
+    void askForScoresServer()
+    {
+        m_transport.request("GET", kTicketPath, {}, [this](HttpAnswer answer) {
+            if (!isTicketAnswer(answer)) {
+                const std::string why = answer.status == 0 ? "no answer" : "status " + std::to_string(answer.status);
+                std::printf(
+                    "[SCORES] no scores server at this page's origin (%s): the local table only\n", why.c_str());
+                return;
+            }
+            std::printf("[SCORES] this page's origin keeps the world table\n");
+            m_scores = std::make_unique<ScoresClient>(
+                "", m_transport, m_store, [] { return static_cast<std::int64_t>(emscripten_date_now()); });
+            m_scores->attach(m_frame);
+        });
+    }
+
     PageOptions m_options;
     SeededRandom m_random;
     LocalStorageKeyValueStore m_store;
@@ -250,8 +315,13 @@ private:
     WebAudioOutput m_output;
     HostFrame m_frame;
     BrowserPads m_pads;
+    FetchHttpTransport m_transport;
+    std::unique_ptr<ScoresClient> m_scores; // once the page's origin answered a ticket
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
     std::optional<double> m_lastFrameMs;
+    // The page's storage is asynchronous and the attract mode asks for the best replay at a frame: the page hands
+    // its bytes over whenever it learns of a better one, and they wait here.
+    std::vector<std::uint8_t> m_bestReplay;
 };
 
 Page* g_page = nullptr; // lives as long as the page
@@ -442,9 +512,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zb_finish_recording()
         g_page->frame().finishRecording();
 }
 
-// The page's storage holds a best replay (the title's state dump says so).
-extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_best_replay_kept(int kept)
+// The best replay the page's storage keeps, as its file's bytes (copied; size 0: none), handed over at the start and
+// whenever a better game is kept: the title's attract mode shows it every other turn.
+extern "C" EMSCRIPTEN_KEEPALIVE void zb_set_best_replay(const std::uint8_t* bytes, int size)
 {
-    if (g_page)
-        g_page->frame().setBestReplayKept(kept != 0);
+    if (!g_page)
+        return;
+    if (!bytes || size <= 0)
+        g_page->setBestReplay({});
+    else
+        g_page->setBestReplay({ bytes, bytes + size });
 }

@@ -247,3 +247,69 @@ test('a replay dropped on the page or linked by ?replay= plays; a file that is n
         await context.close();
     }
 });
+
+// Steps the page in stepped mode until the dump satisfies `predicate` (given as text, run in the page on the dump),
+// at most `limit` frames; answers the dumps' scene, demo and replay source as they went, and the last dump.
+async function stepUntil(page, predicate, limit) {
+    return page.evaluate(([test, most]) => {
+        const done = new Function('d', 'return ' + test);
+        const seen = [];
+        let dump = window.zenoblast.state();
+        for (let frames = 0; frames < most && !done(dump); frames += 10) {
+            window.zenoblast.step(10);
+            dump = window.zenoblast.state();
+            const what = dump.scene + (dump.demo ? ':demo' : '') + (dump.replay ? ':' + dump.replay.source : '');
+            if (seen[seen.length - 1] !== what)
+                seen.push(what);
+        }
+        return { seen, dump };
+    }, [predicate, limit]);
+}
+
+test('an idle title shows the demo, then the best kept replay labelled REPLAY; a key leaves it', async () => {
+    const context = await env.browser.newContext();
+    let page = await openPage(context, env.server.url, '?stepped&overlay=off');
+    // A short game of this visit is the best kept, handed to the game as soon as it is kept.
+    await step(page, 30);
+    await page.keyboard.press('Enter');
+    await page.keyboard.down('Space');
+    await step(page, 200);
+    await page.keyboard.up('Space');
+    await page.keyboard.press('KeyP');
+    await step(page, 2);
+    await page.keyboard.press('KeyQ');
+    await step(page, 5);
+    const recorded = await lastReplay(page);
+    assert.ok(recorded, 'the game was recorded');
+    const cycle = async (what) => {
+        // A minute and a half of game time covers the idle count, the 30 s demo, the table and the idle count again.
+        const { seen, dump } = await stepUntil(page, 'd.replay && d.replay.source === "best"', 6000);
+        assert.equal(dump.replay?.source, 'best', `${what}: the attract mode went ${seen.join(' > ')}`);
+        assert.ok(seen.includes('GameScene:demo'), `${what}: the demo comes first (${seen.join(' > ')})`);
+        return dump;
+    };
+    let dump = await cycle('this visit');
+    await step(page, 60);
+    assert.ok((await state(page)).replay.frame > 0, 'the replay plays');
+    await page.keyboard.press('KeyA');
+    await step(page, 5);
+    dump = await state(page);
+    assert.equal(dump.scene, 'TitleScene', 'a key leaves the replay for the title');
+
+    // Another visit finds it in the page's storage and shows it in its turn.
+    await page.waitForFunction(() => new Promise((resolve) => {
+        const open = indexedDB.open('zenoblast-replays');
+        open.onsuccess = () => {
+            const all = open.result.transaction('replays').objectStore('replays').count(
+                IDBKeyRange.bound('best:', 'best;', false, true));
+            all.onsuccess = () => resolve(all.result > 0);
+        };
+    }));
+    await page.close();
+    page = await openPage(context, env.server.url, '?stepped&overlay=off');
+    await step(page, 1);
+    assert.equal((await state(page)).bestReplay, true);
+    dump = await cycle('the next visit');
+    assert.ok(dump.replay.frames > 0);
+    await context.close();
+});

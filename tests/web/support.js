@@ -5,12 +5,15 @@
 
 const fs = require('node:fs');
 const http = require('node:http');
+const os = require('node:os');
 const path = require('node:path');
+const { spawn } = require('node:child_process');
 const { before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const PAGE_DIR = process.env.ZB_WEB_DIR || path.resolve(__dirname, '../../build/web/site');
 const CHROMIUM = process.env.ZB_CHROMIUM || '/usr/bin/chromium';
+const SCORES_SERVER = process.env.ZB_ZENOBLAST_SERVER || path.resolve(__dirname, '../../build/ci/zenoblast-server');
 
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
@@ -48,6 +51,44 @@ async function startServer(root = PAGE_DIR) {
     return {
         url: `http://127.0.0.1:${port}/`,
         close: () => new Promise((resolve) => server.close(resolve)),
+    };
+}
+
+// The real scores server (build/ci's zenoblast-server, or ZB_ZENOBLAST_SERVER) serving the page's folder on
+// 127.0.0.1 at a free port, with a fresh SQLite file in a scratch folder and tickets backdated, so a game played now
+// may be submitted at once. Answers {url, log, close}: log holds its log lines; close stops it with SIGTERM and
+// removes the folder.
+async function startScoresServer(root = PAGE_DIR) {
+    if (!fs.existsSync(SCORES_SERVER))
+        throw new Error(`the scores server ${SCORES_SERVER} is not built (cmake --build build/ci --target zenoblast-server)`);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zb-web-scores-'));
+    const child = spawn(SCORES_SERVER, ['--web', root, '--listen', '127.0.0.1:0', '--db',
+        'sqlite:' + path.join(dir, 'scores.db'), '--backdate-tickets-for-tests', '3600'],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+    const log = [];
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (text) => log.push(...text.split('\n').filter((line) => line)));
+    const exited = new Promise((resolve) => child.once('exit', resolve));
+    const url = await new Promise((resolve, reject) => {
+        let out = '';
+        child.stdout.setEncoding('utf8');
+        child.stdout.on('data', (text) => {
+            out += text;
+            const listening = /listening on (http:\/\/\S+)/.exec(out);
+            if (listening)
+                resolve(listening[1].replace(/\/?$/, '/'));
+        });
+        exited.then((status) => reject(new Error(`the scores server ended (${status}): ${log.join('\n')}`)));
+    });
+    return {
+        url,
+        log,
+        close: async () => {
+            if (child.exitCode === null)
+                child.kill('SIGTERM');
+            await exited;
+            fs.rmSync(dir, { recursive: true, force: true });
+        },
     };
 }
 
@@ -147,6 +188,7 @@ module.exports = {
     PAGE_DIR,
     DESKTOP,
     startServer,
+    startScoresServer,
     launchBrowser,
     useBrowser,
     waitReady,
