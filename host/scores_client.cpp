@@ -1,6 +1,7 @@
 #include "host/scores_client.h"
 
 #include "game/core/registry_keys.h"
+#include "game/play/game_scene.h"
 #include "host/host_frame.h"
 #include "platform/json/json_reader.h"
 #include "platform/json/json_writer.h"
@@ -249,17 +250,30 @@ struct ScoresClient::State
         if (replay.header.startWave != 1)
             return;
         s.replay = encodeReplay(replay);
-        if (!s.replay.empty())
+        if (s.replay.empty())
+            return;
+        // A game left before its game over (the player quit it, the window closed) offers no initials entry but
+        // still counts with the score it had; it goes under the initials of a row nobody named.
+        const auto* game = dynamic_cast<const GameScene*>(frame->surface().currentScene());
+        if (game && game->isGameOver())
             awaitingInitials = std::move(s);
+        else if (replay.header.finalScore > 0)
+            send(std::move(s), std::string(UNKNOWN_INITIALS));
     }
 
     void onInitials(const std::string& name)
     {
         if (!awaitingInitials)
             return;
-        auto s = std::make_unique<Submission>(std::move(*awaitingInitials));
+        Submission s = std::move(*awaitingInitials);
         awaitingInitials.reset();
-        s->name = name;
+        send(std::move(s), name);
+    }
+
+    void send(Submission submission, std::string name)
+    {
+        auto s = std::make_unique<Submission>(std::move(submission));
+        s->name = std::move(name);
         s->nextTryMs = now();
         keep(*s);
         pending.push_back(std::move(s));

@@ -9,6 +9,7 @@
 #include "platform/replay/replay_file.h"
 #include "tests/support/case_name.h"
 #include "tests/support/frame_parts.h"
+#include "tests/support/game_scene_test_api.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -109,8 +110,11 @@ struct Rig
         client.update();
     }
 
-    // A real game from the title, recorded by the frame, ended by the host as a window's closing would.
-    Replay playGame()
+    enum class Ending { GameOver, Left };
+
+    // A real game from the title, recorded by the frame, ended by its game over or left with `score` as a window's
+    // closing would leave it.
+    Replay playGame(Ending ending = Ending::GameOver, long long score = 0)
     {
         std::optional<Replay> replay;
         auto before = frame.onReplayRecorded;
@@ -120,7 +124,14 @@ struct Rig
         };
         frame.startGame(1);
         step(30);
-        frame.finishRecording();
+        GameSceneTestApi game(static_cast<GameScene&>(*frame.surface().currentScene()));
+        game.score = score;
+        if (ending == Ending::GameOver) {
+            game.gameOver = true;
+            step();
+        } else {
+            frame.finishRecording();
+        }
         client.update();
         frame.onReplayRecorded = before;
         EXPECT_TRUE(replay);
@@ -248,6 +259,31 @@ TEST(ScoresClient, AGameWithoutTheTicketsSeedOrWithoutInitialsIsNotSent)
         rig.frame.onInitialsEntered("ABC");
         rig.client.update();
         EXPECT_EQ(rig.net.sent("POST", std::string(kServer) + "/api/scores?ticket=t%2B1%2F%3D&name=ABC"), 0);
+        EXPECT_EQ(rig.client.pendingSubmissions(), 0);
+    }
+}
+
+TEST(ScoresClient, AGameLeftBeforeItsGameOverCountsWithItsScoreUnderNobodysInitials)
+{
+    const std::string nobody = std::string(kServer) + "/api/scores?ticket=t%2B1%2F%3D&name=---";
+    {
+        Rig rig;
+        rig.giveTicket();
+        const Replay played = rig.playGame(Rig::Ending::Left, 350);
+        const std::optional<std::size_t> post = rig.net.open(nobody);
+        ASSERT_TRUE(post) << "sent at once: no initials entry comes";
+        const std::string& body = rig.net.requests[*post].body;
+        const ReplayReadResult sent = decodeReplay({ reinterpret_cast<const std::uint8_t*>(body.data()), body.size() });
+        ASSERT_TRUE(sent.replay);
+        EXPECT_EQ(sent.replay->header.finalScore, 350);
+        EXPECT_EQ(*sent.replay, played);
+        EXPECT_EQ(rig.client.pendingSubmissions(), 1) << "kept until the server answers";
+    }
+    {
+        Rig rig; // left without a point: nothing to count
+        rig.giveTicket();
+        rig.playGame(Rig::Ending::Left, 0);
+        EXPECT_EQ(rig.net.sent("POST", nobody), 0);
         EXPECT_EQ(rig.client.pendingSubmissions(), 0);
     }
 }
