@@ -411,8 +411,13 @@ ReplayStepResult HostFrame::advanceReplay(double elapsedMs)
 ReplayStepResult HostFrame::runDueReplayFrames(double elapsedMs)
 {
     ReplayStepResult result;
-    if (!m_player || m_player->paused)
+    if (!m_player)
         return result;
+    if (m_player->paused) {
+        // Nothing runs, but the pads are still read: their Start resumes and their B leaves.
+        m_game.pollInput();
+        return result;
+    }
     Player& player = *m_player;
     const double displayMs = std::clamp(elapsedMs, 0.0, kReplayCatchUpMs);
     const std::vector<ReplayFrame>& frames = player.replay.frames;

@@ -72,7 +72,8 @@ std::map<std::string, std::vector<std::uint8_t>>& pageFonts()
     return fonts;
 }
 
-// The Gamepad API's standard mapping: the buttons that play, by their index there.
+// The Gamepad API's standard mapping: the buttons the host reads, by their index there (East and Back play nothing in
+// a game; they leave a replay).
 struct StandardButton
 {
     int index;
@@ -80,7 +81,9 @@ struct StandardButton
 };
 constexpr StandardButton kStandardButtons[] = {
     { 0, PadButton::South },
+    { 1, PadButton::East },
     { 2, PadButton::West },
+    { 8, PadButton::Back },
     { 9, PadButton::Start },
     { 12, PadButton::DpadUp },
     { 13, PadButton::DpadDown },

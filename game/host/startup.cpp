@@ -104,8 +104,7 @@ GameHost::~GameHost()
 
 void GameHost::refresh(double elapsedMs)
 {
-    if (m_inputPoll)
-        m_inputPoll();
+    pollInput();
     m_surface->refresh(elapsedMs);
 }
 

@@ -61,6 +61,12 @@ public:
 
     // Runs at the start of every refresh, so a host can hand over what its pads did since the last one.
     void setInputPoll(std::function<void()> poll) { m_inputPoll = std::move(poll); }
+    // The input poll alone, for a refresh in which nothing else moves (a paused replay still listens to the pads).
+    void pollInput()
+    {
+        if (m_inputPoll)
+            m_inputPoll();
+    }
 
     // Gamepads as keys on this surface; hosts feed it from their pad source (SDL, an input script).
     PadKeys& pads() { return m_pads; }

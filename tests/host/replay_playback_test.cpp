@@ -296,6 +296,38 @@ TEST_P(ReplayPads, ControlThePlaybackAndNeverReachTheGame)
     EXPECT_TRUE(gamePart(frame.dumpState()) == withPads.finalGame);
 }
 
+// A host hands its pads over in the input poll (the window's SDL, the page's Gamepad API), which a paused replay
+// must still run: otherwise a pad that paused a replay can neither resume nor leave it.
+TEST(ReplayPadPoll, APausedReplayStillReadsThePads)
+{
+    static const Recorded withPads = record(16.667, 4, false, true);
+    FrameParts parts(99);
+    HostFrame frame(parts.random, parts.store, parts.audio, parts.output);
+    std::vector<std::pair<PadButton, bool>> polled;
+    frame.game().setInputPoll([&] {
+        for (const auto& [button, down] : polled)
+            frame.game().pads().button(3, button, down);
+        polled.clear();
+    });
+    std::string error;
+    ASSERT_TRUE(frame.startReplay(withPads.replay, ReplaySource::File, &error)) << error;
+    const auto press = [&](PadButton button) {
+        polled = { { button, true } };
+        frame.advanceReplay(16.667);
+        polled = { { button, false } };
+        frame.advanceReplay(16.667);
+    };
+    for (int i = 0; i < 10; ++i)
+        frame.advanceReplay(16.667);
+    press(PadButton::Start);
+    ASSERT_TRUE(frame.replayPaused());
+    press(PadButton::Start);
+    EXPECT_FALSE(frame.replayPaused()) << "Start resumes";
+    press(PadButton::Start);
+    press(PadButton::East);
+    EXPECT_FALSE(frame.playingReplay()) << "B leaves a paused replay";
+}
+
 INSTANTIATE_TEST_SUITE_P(HostFrame, ReplayPads,
     testing::Values(PadCase { "startPauses", { PadButton::Start }, false, false, true, true, 1 },
         PadCase { "startTwiceResumes", { PadButton::Start, PadButton::Start }, false, false, true, false, 1 },

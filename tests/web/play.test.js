@@ -177,6 +177,30 @@ test('gamepads steer, fire, start and pause, several at once and plugged in at a
     await pads(() => window.testPads.press(1, 9, false));
     await step(page, 2);
     assert.equal((await state(page)).paused, true);
+
+    // While a replay plays a pad controls it instead of its game: Start pauses it, B leaves it.
+    await page.keyboard.press('KeyQ');
+    await step(page, 30);
+    assert.equal((await state(page)).scene, 'TitleScene');
+    assert.ok(await page.evaluate(() => window.zenoblast.playReplay(window.zenoblast.lastReplay())));
+    await step(page, 30);
+    assert.equal((await state(page)).replay?.source, 'file');
+    const playing = (await state(page)).replay.frame;
+    await pads(() => window.testPads.press(0, 9, true));
+    await step(page, 2);
+    await pads(() => window.testPads.press(0, 9, false));
+    await step(page, 20);
+    const paused = await state(page);
+    assert.ok(paused.replay.frame > playing, 'the replay ran before the pause');
+    await step(page, 20);
+    assert.equal((await state(page)).replay.frame, paused.replay.frame, 'Start paused the replay');
+    await pads(() => window.testPads.press(1, 1, true));
+    await step(page, 2);
+    await pads(() => window.testPads.press(1, 1, false));
+    await step(page, 10);
+    const left = await state(page);
+    assert.equal(left.scene, 'TitleScene', 'B left the replay');
+    assert.equal(left.replay ?? null, null);
     await context.close();
 });
 
