@@ -45,15 +45,32 @@ test('served by the scores server, a game played in real time goes in the world 
     const page = await openPage(context, scores.url, '?overlay=off');
     await until(page, (d) => d.scoresServer && d.scoresServer.answered, 'the scores server answered the page');
 
-    await page.keyboard.press('Enter');
-    await until(page, (d) => d.scene === 'GameScene', 'a game started');
-    // Fire tapped for seven seconds scores a little; left alone after that, the fighter loses its ships within a
-    // minute or so.
-    for (let i = 0; i < 45; ++i) {
-        await page.keyboard.press('Space');
-        await page.waitForTimeout(150);
+    // The server's seed decides each game, and now and then one scores nothing and opens no entry: then the next
+    // ticket's game is played, up to three.
+    let over = null;
+    for (let game = 1; game <= 3 && !over; ++game) {
+        await until(page, (d) => d.scene === 'TitleScene', 'the title');
+        await page.keyboard.press('Enter');
+        await until(page, (d) => d.scene === 'GameScene', 'a game started');
+        // Fire tapped for seven seconds scores a little; left alone after that, the fighter loses its ships within a
+        // minute or so.
+        for (let i = 0; i < 45; ++i) {
+            await page.keyboard.press('Space');
+            await page.waitForTimeout(150);
+        }
+        const ended = await until(page, (d) => d.initialsEntry || (d.gameOver && d.score === 0),
+            'the initials entry opened', 180000);
+        if (ended.initialsEntry) {
+            over = ended;
+            break;
+        }
+        // A pointless game: past its game-over screen to the title, where the next ticket has come.
+        for (let i = 0; i < 20 && (await state(page)).scene === 'GameScene'; ++i) {
+            await page.keyboard.press('Space');
+            await page.waitForTimeout(1000);
+        }
     }
-    const over = await until(page, (d) => d.initialsEntry, 'the initials entry opened', 180000);
+    assert.ok(over, 'a game in three opened the initials entry');
     assert.ok(over.score > 0, 'the game scored');
     assert.deepEqual(over.initialsEntry, { letters: 'AAA', cursor: 0, rank: 1 });
     for (const key of INITIALS_KEYS)
