@@ -12,7 +12,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { useBrowser, newPage, openPage, step, state } = require('./support');
+const { useBrowser, newPage, openPage, step, state, until } = require('./support');
 
 const ZENOBLAST = process.env.ZB_ZENOBLAST || path.resolve(__dirname, '../../build/ci/zenoblast');
 
@@ -34,18 +34,6 @@ function playNatively(file) {
     const run = native(['--replay', file, '--dump-state', dump]);
     assert.equal(run.status, 0, `native playback of ${file}: ${run.stdout}${run.stderr}`);
     return { dump: JSON.parse(fs.readFileSync(dump, 'utf8')), stdout: run.stdout };
-}
-
-async function until(page, predicate, what, timeoutMs = 60000) {
-    const start = Date.now();
-    for (;;) {
-        const dump = await state(page);
-        if (predicate(dump))
-            return dump;
-        if (Date.now() - start > timeoutMs)
-            throw new Error(`${what}: not reached in ${timeoutMs} ms (scene ${dump.scene})`);
-        await page.waitForTimeout(50);
-    }
 }
 
 async function lastReplay(page) {

@@ -7,7 +7,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DESKTOP, useBrowser, startScoresServer, openPage, step, state } = require('./support');
+const { DESKTOP, useBrowser, startScoresServer, openPage, step, state, until } = require('./support');
 
 const env = useBrowser();
 let scores = null;
@@ -17,19 +17,6 @@ before(async () => {
 after(async () => {
     await scores?.close();
 });
-
-// Polls the page's state dump until `predicate` holds (real time: the page runs on its own animation frames).
-async function until(page, predicate, what, timeoutMs = 60000) {
-    const start = Date.now();
-    for (;;) {
-        const dump = await state(page);
-        if (predicate(dump))
-            return dump;
-        if (Date.now() - start > timeoutMs)
-            throw new Error(`${what}: not reached in ${timeoutMs} ms (scene ${dump.scene})\n${page.messages.join('\n')}`);
-        await page.waitForTimeout(100);
-    }
-}
 
 function errorsIn(page) {
     return page.messages.filter((m) => /pageerror|Uncaught|abort/i.test(m));
@@ -53,13 +40,17 @@ test('served by the scores server, a game played in real time goes in the world 
         await page.keyboard.press('Enter');
         await until(page, (d) => d.scene === 'GameScene', 'a game started');
         // Fire tapped for seven seconds scores a little; left alone after that, the fighter loses its ships within a
-        // minute or so.
+        // minute or so. Tapping stops at a game over that comes sooner, or a tap would confirm the entry.
         for (let i = 0; i < 45; ++i) {
+            const now = await state(page);
+            if (now.gameOver || now.initialsEntry)
+                break;
             await page.keyboard.press('Space');
             await page.waitForTimeout(150);
         }
+        // A loaded machine draws few frames a second, and the game's time then runs slower than the wall's.
         const ended = await until(page, (d) => d.initialsEntry || (d.gameOver && d.score === 0),
-            'the initials entry opened', 180000);
+            'the initials entry opened', 300000);
         if (ended.initialsEntry) {
             over = ended;
             break;
@@ -86,7 +77,7 @@ test('served by the scores server, a game played in real time goes in the world 
         await page.waitForTimeout(1000);
     }
     const title = await until(page, (d) => d.scene === 'TitleScene' && (d.title.worldTable || []).length > 0,
-        'the world table on the title', 30000);
+        'the world table on the title', 90000);
     assert.deepEqual(title.title.worldTable.map((row) => [row.name, row.score, row.wave]),
         [[INITIALS, over.score, over.wave]]);
     assert.deepEqual(title.title.scoreTable.map((row) => [row.name, row.score]), [[INITIALS, over.score]]);

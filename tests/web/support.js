@@ -156,6 +156,22 @@ async function state(page) {
     return page.evaluate(() => window.zenoblast.state());
 }
 
+// Polls the page's state dump until `predicate` holds, for a page that runs on its own animation frames (real time,
+// not stepped); the error names the scene and what the page logged.
+async function until(page, predicate, what, timeoutMs = 60000) {
+    const start = Date.now();
+    for (;;) {
+        const dump = await state(page);
+        if (predicate(dump))
+            return dump;
+        if (Date.now() - start > timeoutMs) {
+            const logged = page.messages ? '\n' + page.messages.join('\n') : '';
+            throw new Error(`${what}: not reached in ${timeoutMs} ms (scene ${dump.scene})${logged}`);
+        }
+        await page.waitForTimeout(50);
+    }
+}
+
 // Past the title's start cooldown (0.3 s), then Enter: a game is running.
 async function startGame(page) {
     await step(page, 30);
@@ -196,6 +212,7 @@ module.exports = {
     newPage,
     step,
     state,
+    until,
     startGame,
     boxOf,
     hooks,
