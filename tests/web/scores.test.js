@@ -1,4 +1,4 @@
-// The page's world table: served by the real scores server, the page takes a ticket, plays a game in real time,
+// The page's world table: served by the real scores server, the page takes a ticket, plays a game,
 // submits it with the initials typed on the keyboard, and shows the row the server accepted in the title's world
 // table; served by any other web server, it plays with its local table alone and asks nothing more of the network.
 //
@@ -7,7 +7,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { DESKTOP, useBrowser, startScoresServer, openPage, step, state, until } = require('./support');
+const { DESKTOP, useBrowser, startScoresServer, openPage, step, state } = require('./support');
 
 const env = useBrowser();
 let scores = null;
@@ -27,57 +27,97 @@ function errorsIn(page) {
 const INITIALS_KEYS = ['ArrowUp', 'ArrowUp', 'ArrowRight', 'KeyQ', 'Digit7'];
 const INITIALS = 'CQ7';
 
-test('served by the scores server, a game played in real time goes in the world table with its initials', async () => {
+// Steps the page a frame at a time, giving the network time between frames, until `predicate` holds for the dump
+// (stepped: the answers the page fetched reach the game at a frame).
+async function stepUntil(page, predicate, what, frames = 300) {
+    let dump = await state(page);
+    for (let i = 0; i < frames && !predicate(dump); ++i) {
+        await step(page, 1);
+        await page.waitForTimeout(30);
+        dump = await state(page);
+    }
+    assert.ok(predicate(dump), `${what}: not reached in ${frames} frames (scene ${dump.scene})\n${page.messages.join('\n')}`);
+    return dump;
+}
+
+const ticketsTaken = (page) => page.messages.filter((m) => m.includes('[SCORES] ticket taken')).length;
+
+// A short game from the title to its initials entry: fire tapped for a few seconds, then the fighter left to the
+// enemies. Tapping stops at the game over, or a tap would confirm the entry. The dump at the entry, or at a game
+// over that scored nothing (it opens no entry).
+async function playToTheEntry(page) {
+    await step(page, 30);
+    await page.keyboard.press('Enter');
+    for (let i = 0; i < 28; ++i) {
+        await page.keyboard.down('Space');
+        await step(page, 4);
+        await page.keyboard.up('Space');
+        await step(page, 11);
+        const now = await state(page);
+        if (now.gameOver || now.initialsEntry)
+            break;
+    }
+    let dump = await state(page);
+    for (let i = 0; i < 100 && !dump.initialsEntry && !(dump.gameOver && dump.score === 0); ++i) {
+        await step(page, 60);
+        dump = await state(page);
+    }
+    return dump;
+}
+
+// Fire leaves the game-over screen once it has shown for a while (a press on the title would start a game).
+async function leaveTheGameOver(page) {
+    let dump = await state(page);
+    for (let i = 0; i < 20 && dump.scene === 'GameScene'; ++i) {
+        await step(page, 60);
+        await page.keyboard.down('Space');
+        await step(page, 3);
+        await page.keyboard.up('Space');
+        await step(page, 2);
+        dump = await state(page);
+    }
+    return dump;
+}
+
+test('served by the scores server, a game played in the page goes in the world table with its initials', async () => {
     const context = await env.browser.newContext(DESKTOP);
-    const page = await openPage(context, scores.url, '?overlay=off');
-    await until(page, (d) => d.scoresServer && d.scoresServer.answered, 'the scores server answered the page');
+    const page = await openPage(context, scores.url, '?stepped&overlay=off');
+    await stepUntil(page, (d) => d.scoresServer && d.scoresServer.answered, 'the scores server answered the page');
 
     // The server's seed decides each game, and now and then one scores nothing and opens no entry: then the next
     // ticket's game is played, up to three.
     let over = null;
     for (let game = 1; game <= 3 && !over; ++game) {
-        await until(page, (d) => d.scene === 'TitleScene', 'the title');
-        await page.keyboard.press('Enter');
-        await until(page, (d) => d.scene === 'GameScene', 'a game started');
-        // Fire tapped for seven seconds scores a little; left alone after that, the fighter loses its ships within a
-        // minute or so. Tapping stops at a game over that comes sooner, or a tap would confirm the entry.
-        for (let i = 0; i < 45; ++i) {
-            const now = await state(page);
-            if (now.gameOver || now.initialsEntry)
-                break;
-            await page.keyboard.press('Space');
-            await page.waitForTimeout(150);
-        }
-        // A loaded machine draws few frames a second, and the game's time then runs slower than the wall's.
-        const ended = await until(page, (d) => d.initialsEntry || (d.gameOver && d.score === 0),
-            'the initials entry opened', 300000);
-        if (ended.initialsEntry) {
+        await stepUntil(page, () => ticketsTaken(page) >= game, `ticket ${game} taken`);
+        const ended = await playToTheEntry(page);
+        if (ended.initialsEntry)
             over = ended;
-            break;
-        }
-        // A pointless game: past its game-over screen to the title, where the next ticket has come.
-        for (let i = 0; i < 20 && (await state(page)).scene === 'GameScene'; ++i) {
-            await page.keyboard.press('Space');
-            await page.waitForTimeout(1000);
-        }
+        else
+            assert.equal((await leaveTheGameOver(page)).scene, 'TitleScene', 'past a pointless game');
     }
     assert.ok(over, 'a game in three opened the initials entry');
     assert.ok(over.score > 0, 'the game scored');
     assert.deepEqual(over.initialsEntry, { letters: 'AAA', cursor: 0, rank: 1 });
-    for (const key of INITIALS_KEYS)
+    for (const key of INITIALS_KEYS) {
         await page.keyboard.press(key);
-    const typed = await until(page, (d) => d.initialsEntry && d.initialsEntry.letters === INITIALS, 'initials typed');
-    assert.equal(typed.initialsEntry.cursor, 2);
-    await page.keyboard.press('Enter');
+        await step(page, 1);
+    }
+    const typed = await state(page);
+    assert.deepEqual(typed.initialsEntry, { letters: INITIALS, cursor: 2, rank: 1 });
+    // Enter takes them (pressed again should a press fall between the page's frames unseen).
+    let taken = typed;
+    for (let i = 0; i < 3 && taken.initialsEntry; ++i) {
+        await page.keyboard.press('Enter');
+        await step(page, 5);
+        taken = await state(page);
+    }
+    assert.equal(taken.initialsEntry, null, 'the initials taken');
+    assert.ok(page.messages.some((m) => m.includes(`${INITIALS} entered the score table`)), 'as typed');
 
     // Past the game-over screen, the title's world table holds the row the server accepted.
-    await until(page, (d) => d.initialsEntry === null, 'the initials taken');
-    for (let i = 0; i < 20 && (await state(page)).scene === 'GameScene'; ++i) {
-        await page.keyboard.press('Space');
-        await page.waitForTimeout(1000);
-    }
-    const title = await until(page, (d) => d.scene === 'TitleScene' && (d.title.worldTable || []).length > 0,
-        'the world table on the title', 90000);
+    assert.equal((await leaveTheGameOver(page)).scene, 'TitleScene');
+    const title = await stepUntil(page, (d) => d.scene === 'TitleScene' && (d.title.worldTable || []).length > 0,
+        'the world table on the title');
     assert.deepEqual(title.title.worldTable.map((row) => [row.name, row.score, row.wave]),
         [[INITIALS, over.score, over.wave]]);
     assert.deepEqual(title.title.scoreTable.map((row) => [row.name, row.score]), [[INITIALS, over.score]]);
