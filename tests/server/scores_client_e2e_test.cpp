@@ -154,6 +154,10 @@ void aScoreNotTaken(bool& scored)
 
 TEST(ScoresClientRun, AScoreNotTakenIsKeptAndALaterRunSendsIt)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The refusal comes from the server's one-minute rate window, and the sanitizers slow the game past it.
+    GTEST_SKIP() << "the sanitizers slow the game past the server's one-minute rate window";
+#endif
     withAGameThatScores(aScoreNotTaken);
 }
 
