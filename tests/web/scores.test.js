@@ -159,32 +159,12 @@ test('served by another web server, the page keeps its local table and asks the 
         assert.equal(page.messages.some((m) => m.includes('[SCORES] no scores server')), !hangs, name);
 
         // A short game to its initials entry, in stepped time (the page plays on whatever the network does).
-        await step(page, 30);
-        await page.keyboard.press('Enter');
-        for (let i = 0; i < 28; ++i) {
-            await page.keyboard.down('Space');
-            await step(page, 4);
-            await page.keyboard.up('Space');
-            await step(page, 11);
-        }
-        let dump = await state(page);
-        for (let i = 0; i < 100 && !dump.initialsEntry; ++i) {
-            await step(page, 60);
-            dump = await state(page);
-        }
+        let dump = await playToTheEntry(page);
         assert.ok(dump.initialsEntry, `${name}: the initials entry opened (score ${dump.score}, over ${dump.gameOver})`);
         for (const key of INITIALS_KEYS)
             await page.keyboard.press(key);
         await page.keyboard.press('Enter');
-        // Fire leaves the game-over screen once it has shown for a while (a press on the title would start a game).
-        for (let i = 0; i < 20 && dump.scene === 'GameScene'; ++i) {
-            await step(page, 60);
-            await page.keyboard.down('Space');
-            await step(page, 3);
-            await page.keyboard.up('Space');
-            await step(page, 2);
-            dump = await state(page);
-        }
+        dump = await leaveTheGameOver(page);
         assert.equal(dump.scene, 'TitleScene', name);
         assert.deepEqual(dump.title.scoreTable.map((row) => row.name), [INITIALS], name);
         assert.equal(dump.scoresServer, null, `${name}: no scores client runs`);
